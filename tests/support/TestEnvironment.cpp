@@ -1,0 +1,58 @@
+#include "support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+    // Defined by juce_events on Linux; the same call the CLAP adapter uses.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace corvex::test
+{
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+static void restoreVariable (const char* name, bool had, const juce::String& value)
+{
+    if (had)
+        setenv (name, value.toRawUTF8(), 1);
+    else
+        unsetenv (name);
+}
+
+ScopedTemporaryHome::ScopedTemporaryHome()
+{
+    if (auto* h = std::getenv ("HOME")) { hadHome = true; oldHome = h; }
+    if (auto* d = std::getenv ("XDG_DATA_HOME")) { hadDataHome = true; oldDataHome = d; }
+
+    root = juce::File::createTempFile ("corvex-test");
+    root.createDirectory();
+    home = root.getChildFile ("home");
+    dataHome = root.getChildFile ("data");
+    home.createDirectory();
+    dataHome.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+}
+
+ScopedTemporaryHome::~ScopedTemporaryHome()
+{
+    restoreVariable ("HOME", hadHome, oldHome);
+    restoreVariable ("XDG_DATA_HOME", hadDataHome, oldDataHome);
+    root.deleteRecursively();
+}
+
+juce::File getTestOutputFolder()
+{
+    juce::File folder (CORVEX_TEST_OUTPUT_DIR);
+    folder.createDirectory();
+    return folder;
+}
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace corvex::test
+{
+    /** Runs pending JUCE messages (timers, async updates, change messages)
+        for about the given time on the calling (message) thread. */
+    void pumpMessages (int milliseconds);
+
+    /** A fresh temporary HOME and XDG_DATA_HOME for the lifetime of the
+        object, so tests never touch the user's files. */
+    class ScopedTemporaryHome
+    {
+    public:
+        ScopedTemporaryHome();
+        ~ScopedTemporaryHome();
+
+        juce::File getHome() const { return home; }
+        juce::File getDataHome() const { return dataHome; }
+
+    private:
+        juce::String oldHome, oldDataHome;
+        bool hadHome = false, hadDataHome = false;
+        juce::File root, home, dataHome;
+    };
+
+    /** Folder under the build tree for files a person may want to look at. */
+    juce::File getTestOutputFolder();
+}
