@@ -1,0 +1,83 @@
+#include "CorvexProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    juce::String attributeNameFor (const juce::AudioProcessorParameter& parameter)
+    {
+        return parameter.getName (50).removeCharacters (" ");
+    }
+}
+
+std::unique_ptr<juce::XmlElement> CorvexProcessor::createStateXml()
+{
+    auto state = std::make_unique<juce::XmlElement> (getStateTag());
+    const juce::ScopedLock lock (getCallbackLock());
+
+    for (auto* parameter : getParameters())
+        state->setAttribute (attributeNameFor (*parameter), (double) parameter->getValue());
+
+    state->setAttribute ("Version", JucePlugin_VersionString);
+    return state;
+}
+
+void CorvexProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = createStateXml();
+    state->setAttribute ("Preset", currentPresetPath);
+    state->setAttribute ("ParameterLock", lockedParameterString);
+    copyXmlToBinary (*state, destData);
+}
+
+void CorvexProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto state = getXmlFromBinary (data, sizeInBytes);
+
+    // Another plug-in's data, or no state at all, changes nothing.
+    if (state == nullptr || ! state->hasTagName (getStateTag()))
+        return;
+
+    currentPresetPath = state->getStringAttribute ("Preset");
+    lockedParameterString = state->getStringAttribute ("ParameterLock");
+    lockedParameters.clear();
+    lockedParameters.addTokens (lockedParameterString, "|", "");
+    lockedParameters.removeEmptyStrings();
+
+    applyState (*state, false);
+}
+
+bool CorvexProcessor::applyState (const juce::XmlElement& state, bool respectLocks)
+{
+    if (! state.hasTagName (getStateTag()))
+        return true;
+
+    suspendProcessing (true);
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        for (auto* parameter : getParameters())
+        {
+            const auto name = attributeNameFor (*parameter);
+
+            if (respectLocks && (name == "Bypass" || lockedParameters.contains (parameter->getName (50))))
+                continue;
+
+            const auto defaultValue = parameter->getDefaultValue();
+            auto value = (float) state.getDoubleAttribute (name, defaultValue);
+
+            if (! std::isfinite (value))
+                value = defaultValue;
+
+            value = juce::jlimit (0.0f, 1.0f, value);
+
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (value);
+            parameter->endChangeGesture();
+        }
+    }
+
+    suspendProcessing (false);
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace quartz
+{
+/** What every product of the in-house kit shares: its names, the bus layouts
+    it accepts, the host type and the transport defaults used until the host
+    reports its own.
+
+    juce::AudioProcessor is a virtual base, so the product's processor
+    constructs it (with makeBusesProperties) before this class.
+*/
+class QuartzProcessor : public virtual juce::AudioProcessor
+{
+public:
+    QuartzProcessor (const juce::String& productName, const juce::String& makerName);
+    ~QuartzProcessor() override;
+
+    /** One stereo input and one stereo output bus, both enabled. */
+    static juce::AudioProcessor::BusesProperties makeBusesProperties();
+
+    /** Mono to mono, mono to stereo and stereo to stereo. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    const juce::String getName() const override     { return productName; }
+    bool acceptsMidi() const override               { return false; }
+    bool producesMidi() const override              { return false; }
+    bool isMidiEffect() const override              { return false; }
+    double getTailLengthSeconds() const override    { return 0.0; }
+    int getNumPrograms() override                   { return 1; }
+    int getCurrentProgram() override                { return 0; }
+    void setCurrentProgram (int) override           {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void releaseResources() override                {}
+
+    const juce::String& getProductName() const noexcept  { return productName; }
+    const juce::String& getMakerName() const noexcept    { return makerName; }
+    const juce::PluginHostType& getHostType() const noexcept { return hostType; }
+
+protected:
+    static constexpr double defaultTempo = 120.0;
+
+    const juce::String productName, makerName;
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 256;
+    double tempo = defaultTempo;
+    int timeSignatureNumerator = 4, timeSignatureDenominator = 4;
+    const juce::PluginHostType hostType;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuartzProcessor)
+};
+}
