@@ -1,0 +1,7 @@
+#include "ModulationLFO.h"
+
+namespace corvex
+{
+template class ModulationLFO<float>;
+template class ModulationLFO<double>;
+} // namespace corvex

@@ -1,0 +1,7 @@
+#include "OnePoleTPTFilter.h"
+
+namespace corvex
+{
+template class OnePoleTPTFilter<float>;
+template class OnePoleTPTFilter<double>;
+} // namespace corvex
