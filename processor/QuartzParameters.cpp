@@ -69,6 +69,12 @@ namespace
         return text.getFloatValue();
     }
 
+    // NaN gives 0, so a host sending garbage can never store it.
+    float clampUnit (float x) noexcept
+    {
+        return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+    }
+
     // Decimals enough to show a value on the interval's grid: 7 for a
     // continuous range, 0 for whole steps, else 7 less one per trailing
     // zero of the interval written with 7 decimals.
@@ -197,7 +203,7 @@ QuartzParameterFloat::QuartzParameterFloat (const juce::ParameterID& parameterID
 {
     useDefaultTexts();
 
-    const auto clampedDefault = juce::jlimit (0.0f, 1.0f, normalisedDefault);
+    const auto clampedDefault = clampUnit (normalisedDefault);
     defaultValue = range.snapToLegalValue (range.convertFrom0to1 (clampedDefault));
     value.store (defaultValue);
 
@@ -225,14 +231,18 @@ void QuartzParameterFloat::useDefaultTexts()
 
 float QuartzParameterFloat::toNormalised (float realValue) const
 {
-    return juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (range.snapToLegalValue (realValue)));
+    if (std::isnan (realValue))
+        realValue = range.start;
+
+    return clampUnit (range.convertTo0to1 (range.snapToLegalValue (realValue)));
 }
 
 void QuartzParameterFloat::setValueCore (float normalisedValue)
 {
+    normalisedValue = std::isinf (normalisedValue) ? (normalisedValue > 0.0f ? 1.0f : 0.0f) : clampUnit (normalisedValue);
     normalisedSmoother.setTarget (normalisedValue);
 
-    const auto real = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)));
+    const auto real = range.snapToLegalValue (range.convertFrom0to1 (clampUnit (normalisedValue)));
     value.store (real);
     realSmoother.setTarget (real);
 
@@ -257,7 +267,7 @@ float QuartzParameterFloat::getDefaultValue() const   { return toNormalised (def
 
 juce::String QuartzParameterFloat::getText (float normalisedValue, int maximumLength) const
 {
-    const auto real = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalisedValue)));
+    const auto real = range.snapToLegalValue (range.convertFrom0to1 (clampUnit (normalisedValue)));
     return valueToText ? valueToText (real, maximumLength) : juce::String (real);
 }
 
@@ -281,6 +291,7 @@ QuartzParameterBool::QuartzParameterBool (const juce::ParameterID& parameterID, 
 
 void QuartzParameterBool::setValue (float newValue)
 {
+    newValue = clampUnit (newValue);
     value.store (newValue);
     smoother.setTarget (newValue);
 
