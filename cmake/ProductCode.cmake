@@ -3,6 +3,8 @@
 #
 # juce_add_plugin insists on at least one format; the VST3 target it makes is
 # never built. Corvex.clap is our own MODULE target (adapter/CMakeLists.txt).
+include(Resources)
+
 juce_add_plugin(Corvex
     PRODUCT_NAME "Corvex"
     COMPANY_NAME "Harborline"
@@ -45,6 +47,7 @@ set(CORVEX_JUCE_MODULES
 
 target_link_libraries(Corvex
     PRIVATE ${CORVEX_JUCE_MODULES}
+    PUBLIC corvex_resources
     PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
 
 # JUCE's modules are linked privately (their sources compile once, into this
