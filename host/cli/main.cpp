@@ -1,0 +1,505 @@
+// corvex-host: list, render with, and save or load the state of a CLAP
+// plug-in from the command line.
+
+#include "CorvexHost.h"
+
+#include <clap/ext/params.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace corvex::host;
+
+namespace
+{
+
+const char* const usage =
+    R"(usage: corvex-host <command> [options]
+
+commands:
+  list        --plugin P [--id ID]
+              print the plug-in's descriptor and every parameter
+              (id, name, default, text of the current value)
+  render      --plugin P [--id ID] (--in WAV | --signal clicks|sine|noise)
+              [--seconds S] --out WAV [--rate HZ] [--block N]
+              [--set NAME=TEXT]... [--set-value NAME=NORMALISED]...
+              [--tempo BPM] [--playing] [--state FILE] [--channels N]
+              [--out-channels N] [--tail S] [--format pcm16|pcm24|float]
+              process audio offline and write the result
+  save-state  --plugin P [--id ID] --out FILE [--state FILE]
+              [--set NAME=TEXT]... [--set-value NAME=NORMALISED]...
+              write the plug-in's state to FILE
+  load-state  --plugin P [--id ID] --state FILE
+              load a state file and report whether the plug-in accepted it
+
+defaults: --id com.Harborline.Corvex, --signal length 2 s, --rate 48000,
+          --block 256, --tempo 120, stopped transport, channels as the input
+          (2 for signals), float output
+)";
+
+const char* const defaultId = "com.Harborline.Corvex";
+
+// A failure with a message for the user; main prints it on one line.
+struct Failure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+struct Options
+{
+    std::string command;
+    std::map<std::string, std::string> single;
+    std::map<std::string, std::vector<std::string>> repeated;
+    bool playing = false;
+    bool help = false;
+
+    const std::string* get (const std::string& name) const
+    {
+        const auto it = single.find (name);
+        return it != single.end() ? &it->second : nullptr;
+    }
+
+    const std::string& require (const std::string& name) const
+    {
+        if (const auto* value = get (name))
+            return *value;
+        throw Failure ("missing --" + name);
+    }
+
+    std::vector<std::string> list (const std::string& name) const
+    {
+        const auto it = repeated.find (name);
+        return it != repeated.end() ? it->second : std::vector<std::string> {};
+    }
+};
+
+Options parseArguments (int argc, char** argv)
+{
+    static const std::vector<std::string> valued { "plugin", "id",    "in",       "signal",       "seconds",
+                                                   "out",    "rate",  "block",    "tempo",        "state",
+                                                   "channels", "out-channels", "tail", "format" };
+    static const std::vector<std::string> repeatable { "set", "set-value" };
+    const auto contains = [] (const std::vector<std::string>& names, const std::string& name)
+    { return std::find (names.begin(), names.end(), name) != names.end(); };
+
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+        {
+            options.help = true;
+            continue;
+        }
+        if (arg.rfind ("--", 0) != 0)
+        {
+            if (! options.command.empty())
+                throw Failure ("unexpected argument '" + arg + "'");
+            options.command = arg;
+            continue;
+        }
+
+        std::string name = arg.substr (2);
+        std::optional<std::string> value;
+        if (const auto eq = name.find ('='); eq != std::string::npos)
+        {
+            value = name.substr (eq + 1);
+            name = name.substr (0, eq);
+        }
+
+        if (name == "playing")
+        {
+            if (value)
+                throw Failure ("--playing takes no value");
+            options.playing = true;
+            continue;
+        }
+        const bool isRepeatable = contains (repeatable, name);
+        if (! isRepeatable && ! contains (valued, name))
+            throw Failure ("unknown option --" + name);
+        if (! value)
+        {
+            if (i + 1 >= argc)
+                throw Failure ("--" + name + " needs a value");
+            value = argv[++i];
+        }
+        if (isRepeatable)
+            options.repeated[name].push_back (*value);
+        else if (! options.single.emplace (name, *value).second)
+            throw Failure ("--" + name + " given twice");
+    }
+    return options;
+}
+
+double parseNumber (const std::string& text, const std::string& what)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod (text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0' || errno == ERANGE || ! std::isfinite (value))
+        throw Failure ("bad number '" + text + "' for " + what);
+    return value;
+}
+
+uint32_t parseCount (const std::string& text, const std::string& what, uint32_t minimum, uint32_t maximum)
+{
+    const double value = parseNumber (text, what);
+    if (value != std::floor (value) || value < minimum || value > maximum)
+        throw Failure ("bad value '" + text + "' for " + what + " (a whole number from " + std::to_string (minimum)
+                       + " to " + std::to_string (maximum) + ")");
+    return (uint32_t) value;
+}
+
+std::vector<uint8_t> readFile (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        throw Failure ("cannot open '" + path + "': " + std::strerror (errno));
+    std::vector<uint8_t> bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw Failure ("cannot read '" + path + "'");
+    return bytes;
+}
+
+void writeFile (const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out (path, std::ios::binary | std::ios::trunc);
+    if (! out)
+        throw Failure ("cannot create '" + path + "': " + std::strerror (errno));
+    out.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
+    out.close();
+    if (! out)
+        throw Failure ("cannot write '" + path + "'");
+}
+
+//==============================================================================
+struct Session
+{
+    std::shared_ptr<PluginLibrary> library;
+    std::unique_ptr<PluginInstance> instance;
+};
+
+Session openPlugin (const Options& options)
+{
+    const auto& path = options.require ("plugin");
+    const auto* idOption = options.get ("id");
+    const std::string id = idOption != nullptr ? *idOption : defaultId;
+
+    Session session;
+    std::string error;
+    session.library = PluginLibrary::load (path, &error);
+    if (session.library == nullptr)
+        throw Failure (error);
+
+    session.instance = PluginInstance::create (session.library, id, &error);
+    if (session.instance == nullptr)
+    {
+        std::string ids;
+        for (const auto& d : session.library->getDescriptors())
+            ids += (ids.empty() ? "" : ", ") + d.id;
+        throw Failure (error + (ids.empty() ? "" : " (it offers: " + ids + ")"));
+    }
+    return session;
+}
+
+// NAME=VALUE, split at the last '=' so names may hold one.
+std::pair<std::string, std::string> splitAssignment (const std::string& text, const char* option)
+{
+    const auto eq = text.rfind ('=');
+    if (eq == std::string::npos || eq == 0)
+        throw Failure (std::string ("--") + option + " needs NAME=VALUE, got '" + text + "'");
+    return { text.substr (0, eq), text.substr (eq + 1) };
+}
+
+ParamInfo requireParam (const PluginInstance& instance, const std::string& name)
+{
+    if (const auto param = instance.findParam (name))
+        return *param;
+    throw Failure ("unknown parameter '" + name + "'");
+}
+
+void loadStateFile (PluginInstance& instance, const std::string& path)
+{
+    const auto bytes = readFile (path);
+    if (! instance.loadState (bytes))
+        throw Failure ("the plug-in refused the state in '" + path + "'");
+}
+
+void applyParameterOptions (PluginInstance& instance, const Options& options)
+{
+    for (const auto& assignment : options.list ("set"))
+    {
+        const auto [name, text] = splitAssignment (assignment, "set");
+        const auto param = requireParam (instance, name);
+        const auto value = instance.textToValue (param.id, text);
+        if (! value)
+            throw Failure ("parameter '" + param.name + "' does not accept the text '" + text + "'");
+        if (! instance.setParamValue (param.id, *value))
+            throw Failure ("cannot set parameter '" + param.name + "'");
+    }
+    for (const auto& assignment : options.list ("set-value"))
+    {
+        const auto [name, text] = splitAssignment (assignment, "set-value");
+        const auto param = requireParam (instance, name);
+        const double normalised = parseNumber (text, "parameter '" + param.name + "'");
+        if (normalised < 0.0 || normalised > 1.0)
+            throw Failure ("normalised value " + text + " for '" + param.name + "' is outside 0 to 1");
+        const double value = param.minValue + normalised * (param.maxValue - param.minValue);
+        if (! instance.setParamValue (param.id, value))
+            throw Failure ("cannot set parameter '" + param.name + "'");
+    }
+    instance.pump (0);
+}
+
+uint32_t mainChannels (const PluginInstance& instance, bool isInput)
+{
+    const auto ports = instance.getAudioPorts (isInput);
+    return ports.empty() ? 0 : ports.front().channelCount;
+}
+
+// Makes the plug-in's main ports match the channel counts, choosing an
+// audio-ports configuration when the present layout differs.
+void matchChannels (PluginInstance& instance, uint32_t inputs, uint32_t outputs)
+{
+    if (mainChannels (instance, true) == inputs && mainChannels (instance, false) == outputs)
+        return;
+    for (const auto& config : instance.getAudioPortsConfigs())
+    {
+        const uint32_t in = config.hasMainInput ? config.mainInputChannelCount : 0;
+        const uint32_t out = config.hasMainOutput ? config.mainOutputChannelCount : 0;
+        if (in == inputs && out == outputs && instance.selectAudioPortsConfig (config.id))
+            return;
+    }
+    throw Failure ("the plug-in has " + std::to_string (mainChannels (instance, true)) + " input and "
+                   + std::to_string (mainChannels (instance, false)) + " output channel(s) and no layout with "
+                   + std::to_string (inputs) + " in / " + std::to_string (outputs)
+                   + " out; use --channels and --out-channels");
+}
+
+void reportViolations (const PluginInstance& instance)
+{
+    for (const auto& v : instance.getThreadViolations())
+        std::fprintf (stderr, "warning: %s\n", v.c_str());
+}
+
+//==============================================================================
+int listCommand (const Options& options)
+{
+    auto session = openPlugin (options);
+    auto& instance = *session.instance;
+    const auto d = instance.getDescriptor();
+
+    std::string features;
+    for (const auto& f : d.features)
+        features += (features.empty() ? "" : " ") + f;
+    std::printf ("id: %s\nname: %s\nvendor: %s\nversion: %s\ndescription: %s\nfeatures: %s\nclap: %u.%u.%u\n",
+                 d.id.c_str(), d.name.c_str(), d.vendor.c_str(), d.version.c_str(), d.description.c_str(),
+                 features.c_str(), d.clapVersion.major, d.clapVersion.minor, d.clapVersion.revision);
+
+    const auto params = instance.getParams();
+    std::printf ("parameters: %zu\n", params.size());
+    std::printf ("id\tname\tdefault\ttext\n");
+    for (const auto& p : params)
+    {
+        const auto value = instance.getParamValue (p.id);
+        const auto text = value ? instance.valueToText (p.id, *value) : std::nullopt;
+        std::printf ("%u\t%s\t%.9g\t%s\n", p.id, p.name.c_str(), p.defaultValue, text ? text->c_str() : "?");
+    }
+    reportViolations (instance);
+    return 0;
+}
+
+AudioData makeInput (const Options& options)
+{
+    const auto* inPath = options.get ("in");
+    const auto* signal = options.get ("signal");
+    if ((inPath != nullptr) == (signal != nullptr))
+        throw Failure ("give either --in WAV or --signal clicks|sine|noise");
+
+    const auto* channelsOption = options.get ("channels");
+    const auto* rateOption = options.get ("rate");
+    AudioData input;
+
+    if (inPath != nullptr)
+    {
+        if (options.get ("seconds") != nullptr)
+            throw Failure ("--seconds applies to --signal only");
+        std::string error;
+        if (! readWav (*inPath, input, &error))
+            throw Failure (error);
+        if (rateOption != nullptr && parseCount (*rateOption, "--rate", 1, 1000000) != input.sampleRate)
+            throw Failure ("--rate " + *rateOption + " differs from the input's " + std::to_string (input.sampleRate)
+                           + " Hz (no resampling)");
+        if (channelsOption != nullptr)
+        {
+            const auto channels = parseCount (*channelsOption, "--channels", 1, 2);
+            if (channels == 2 && input.getNumChannels() == 1)
+                input.channels.push_back (input.channels[0]);
+            else if (channels == 1 && input.getNumChannels() == 2)
+            {
+                for (size_t i = 0; i < input.getNumFrames(); ++i)
+                    input.channels[0][i] = 0.5f * (input.channels[0][i] + input.channels[1][i]);
+                input.channels.pop_back();
+            }
+        }
+        return input;
+    }
+
+    const uint32_t rate = rateOption != nullptr ? parseCount (*rateOption, "--rate", 1, 1000000) : 48000;
+    const uint32_t channels = channelsOption != nullptr ? parseCount (*channelsOption, "--channels", 1, 2) : 2;
+    const auto* secondsOption = options.get ("seconds");
+    const double seconds = secondsOption != nullptr ? parseNumber (*secondsOption, "--seconds") : 2.0;
+    if (seconds <= 0.0 || seconds > 3600.0)
+        throw Failure ("--seconds must be above 0 and at most 3600");
+
+    if (*signal == "clicks")
+        return makeClicks (rate, seconds, channels);
+    if (*signal == "sine")
+        return makeSine (rate, seconds, channels);
+    if (*signal == "noise")
+        return makeNoise (rate, seconds, channels);
+    throw Failure ("unknown signal '" + *signal + "' (clicks, sine or noise)");
+}
+
+WavFormat parseFormat (const Options& options)
+{
+    const auto* format = options.get ("format");
+    if (format == nullptr || *format == "float")
+        return WavFormat::float32;
+    if (*format == "pcm16")
+        return WavFormat::pcm16;
+    if (*format == "pcm24")
+        return WavFormat::pcm24;
+    throw Failure ("unknown format '" + *format + "' (pcm16, pcm24 or float)");
+}
+
+int renderCommand (const Options& options)
+{
+    const auto& outPath = options.require ("out");
+    const auto format = parseFormat (options);
+    const auto input = makeInput (options);
+
+    RenderSettings settings;
+    if (const auto* block = options.get ("block"))
+        settings.blockSize = parseCount (*block, "--block", 1, 1 << 20);
+    const auto* outChannels = options.get ("out-channels");
+    settings.outputChannels = outChannels != nullptr ? parseCount (*outChannels, "--out-channels", 1, 2)
+                                                     : input.getNumChannels();
+    if (const auto* tail = options.get ("tail"))
+    {
+        settings.tailSeconds = parseNumber (*tail, "--tail");
+        if (settings.tailSeconds < 0.0 || settings.tailSeconds > 3600.0)
+            throw Failure ("--tail must be from 0 to 3600 seconds");
+    }
+
+    Transport transport;
+    if (const auto* tempo = options.get ("tempo"))
+    {
+        transport.tempo = parseNumber (*tempo, "--tempo");
+        if (transport.tempo <= 0.0 || transport.tempo > 999.0)
+            throw Failure ("--tempo must be above 0 and at most 999 BPM");
+    }
+    transport.playing = options.playing;
+    settings.transport = transport;
+
+    auto session = openPlugin (options);
+    auto& instance = *session.instance;
+    if (const auto* state = options.get ("state"))
+        loadStateFile (instance, *state);
+    applyParameterOptions (instance, options);
+    matchChannels (instance, input.getNumChannels(), settings.outputChannels);
+
+    AudioData output;
+    std::string error;
+    if (! renderOffline (instance, input, output, settings, &error))
+        throw Failure ("render failed: " + error);
+    if (! writeWav (outPath, output, format, &error))
+        throw Failure (error);
+
+    std::printf ("rendered %zu frames at %u Hz, %u in / %u out channels, to %s\n", output.getNumFrames(),
+                 output.sampleRate, input.getNumChannels(), output.getNumChannels(), outPath.c_str());
+    reportViolations (instance);
+    return 0;
+}
+
+int saveStateCommand (const Options& options)
+{
+    const auto& outPath = options.require ("out");
+    auto session = openPlugin (options);
+    auto& instance = *session.instance;
+    if (const auto* state = options.get ("state"))
+        loadStateFile (instance, *state);
+    applyParameterOptions (instance, options);
+
+    std::vector<uint8_t> bytes;
+    if (! instance.saveState (bytes))
+        throw Failure ("the plug-in could not save its state");
+    writeFile (outPath, bytes);
+    std::printf ("saved %zu bytes of state to %s\n", bytes.size(), outPath.c_str());
+    reportViolations (instance);
+    return 0;
+}
+
+int loadStateCommand (const Options& options)
+{
+    const auto& path = options.require ("state");
+    const auto bytes = readFile (path);
+    auto session = openPlugin (options);
+    auto& instance = *session.instance;
+    if (! instance.loadState (bytes))
+        throw Failure ("the plug-in refused the state in '" + path + "'");
+    std::printf ("state loaded: %llu of %zu bytes read from %s\n",
+                 (unsigned long long) instance.getLastLoadBytesRead(), bytes.size(), path.c_str());
+    reportViolations (instance);
+    return 0;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    try
+    {
+        const auto options = parseArguments (argc, argv);
+        if (options.help)
+        {
+            std::fputs (usage, stdout);
+            return 0;
+        }
+        if (options.command == "list")
+            return listCommand (options);
+        if (options.command == "render")
+            return renderCommand (options);
+        if (options.command == "save-state")
+            return saveStateCommand (options);
+        if (options.command == "load-state")
+            return loadStateCommand (options);
+
+        if (options.command.empty())
+            std::fputs (usage, stderr);
+        else
+            std::fprintf (stderr, "corvex-host: unknown command '%s' (try --help)\n", options.command.c_str());
+        return 2;
+    }
+    catch (const Failure& failure)
+    {
+        std::fprintf (stderr, "corvex-host: %s\n", failure.what());
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf (stderr, "corvex-host: unexpected error: %s\n", e.what());
+    }
+    return 1;
+}
