@@ -119,7 +119,10 @@ public:
         return SampleType (y);
     }
 
-    /** Filters a block in place; order 0 leaves it unchanged. */
+    /** Filters a block in place, with exactly the results of processSample (so the
+        empty design of an unknown type writes silence). Before prepare() the block is
+        left as it is.
+    */
     void process (const juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
         if (! prepared)
@@ -137,7 +140,7 @@ public:
 
             switch (coefficients.getFilterOrder())
             {
-                case 0:  break;
+                case 0:  std::fill (samples, samples + numSamples, SampleType (0)); break;
                 case 1:  processFirstOrder (samples, numSamples, s); break;
                 case 2:  processSecondOrder (samples, numSamples, s); break;
                 case 3:  processThirdOrder (samples, numSamples, s); break;
