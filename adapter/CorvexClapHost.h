@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ClapExtensions.h"
+
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/ext/thread-check.h>
+#include <clap/ext/timer-support.h>
+#include <clap/host.h>
+
+/** The host as one plug-in instance sees it: the clap_host_t and the host
+    extensions it offers (each may be null), plus thread checks that log
+    instead of failing, so a careless host never crashes the plug-in.
+*/
+class CorvexClapHost
+{
+public:
+    explicit CorvexClapHost (const clap_host_t* hostToUse) : host (hostToUse) {}
+
+    // Reads the host's extensions. CLAP allows this from init onwards only.
+    void queryExtensions();
+
+    const clap_host_t* get() const noexcept { return host; }
+
+    const clap_host_log_t* log = nullptr;
+    const clap_host_thread_check_t* threadCheck = nullptr;
+    const clap_host_params_t* params = nullptr;
+    const clap_host_state_t* state = nullptr;
+    const clap_host_timer_support_t* timerSupport = nullptr;
+    const clap_host_posix_fd_support_t* posixFdSupport = nullptr;
+    const clap_host_latency_t* latency = nullptr;
+    const clap_host_audio_ports_t* audioPorts = nullptr;
+
+    // Without thread-check the host's word is taken: true.
+    bool isMainThread() const;
+    bool isAudioThread() const;
+
+    // Logs (without allocating) when the host called `call` from the wrong thread.
+    void expectMainThread (const char* call) const;
+    void expectAudioThread (const char* call) const;
+
+    void logMessage (clap_log_severity severity, const char* message) const;
+
+    // Thread-safe host requests.
+    void requestCallback() const;
+    void requestParamsFlush() const; // never from the audio thread
+    void rescanParamValues() const;  // main thread
+
+private:
+    template <typename Extension>
+    const Extension* query (const char* id) const;
+
+    const clap_host_t* host = nullptr;
+};
