@@ -9,7 +9,9 @@ CorvexProcessor::CorvexProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
       quartz::QuartzProcessor ("Corvex", "Harborline")
 {
+    loadGlobalSettings();
     createParameters();
+    loadInitPreset();
 }
 
 CorvexProcessor::~CorvexProcessor() = default;

@@ -55,6 +55,36 @@ public:
         tag changes nothing. */
     bool applyState (const juce::XmlElement& state, bool respectLocks);
 
+    /** Presets: the state element as an XML file. Loading one leaves
+        "Bypass" and the locked parameters alone; writing one returns an
+        empty string on success, else the message to show. */
+    void loadPreset (const juce::String& path);
+    juce::String writePresetFile (const juce::File& file);
+    void loadInitPreset();
+
+    void copyStateToClipboard();
+    void pasteStateFromClipboard();
+    /** Applies state text (as copied to the clipboard); false when it is not
+        a state of this product. */
+    bool applyStateText (const juce::String& text);
+
+    /** Marker every preset file holds in its first bytes. */
+    juce::String getPresetMarker() const            { return "<" + getStateTag(); }
+    static constexpr const char* presetSaveFailedMessage = "The preset could not be saved.";
+
+    //==============================================================================
+    /** Reads the maker-wide and product settings into the members below. */
+    void loadGlobalSettings();
+    /** Reloads the product settings file, writes every product key from the
+        members and saves it; false when the file could not be written. */
+    bool writeProductSettings();
+    /** Reloads the maker-wide file, sets one bool key and saves it. */
+    void writeMakerSetting (const juce::String& key, bool value);
+
+    /** Settings read by the audio thread. */
+    std::atomic<bool> softClipEnabled { false }, highQuality { true };
+    std::atomic<bool> clearOnStart { true }, clearOnReset { false }, clearOnBypass { false };
+
     juce::String getStateTag() const                { return productName.removeCharacters (" ") + "_SETTINGS"; }
     const juce::String& getCurrentPresetPath() const { return currentPresetPath; }
     const juce::String& getLockedParameterString() const { return lockedParameterString; }

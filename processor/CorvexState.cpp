@@ -1,5 +1,7 @@
 #include "CorvexProcessor.h"
 
+#include "QuartzSafeFiles.h"
+
 #include <cmath>
 
 namespace
@@ -80,4 +82,78 @@ bool CorvexProcessor::applyState (const juce::XmlElement& state, bool respectLoc
 
     suspendProcessing (false);
     return true;
+}
+
+//==============================================================================
+void CorvexProcessor::loadPreset (const juce::String& path)
+{
+    currentPresetPath = path;
+    const juce::File file (path);
+
+    // Only a file that starts like one of our presets is parsed at all.
+    const auto head = quartz::SafeFiles::readRegularFile (file, 4096);
+
+    if (! head.toString().contains (getPresetMarker()))
+        return;
+
+    if (const auto state = quartz::SafeFiles::parseXml (quartz::SafeFiles::readRegularFileAsText (file)))
+        applyState (*state, true);
+}
+
+juce::String CorvexProcessor::writePresetFile (const juce::File& file)
+{
+    const auto state = createStateXml();
+
+    if (! quartz::SafeFiles::writeXmlAtomically (*state, file))
+        return presetSaveFailedMessage;
+
+    const auto head = quartz::SafeFiles::readRegularFile (file, 4096);
+    return head.toString().contains (getPresetMarker()) ? juce::String() : juce::String (presetSaveFailedMessage);
+}
+
+void CorvexProcessor::loadInitPreset()
+{
+    const juce::File initPreset (settingsStore.getPresetsFolder() + "/Init.hbp");
+
+    if (initPreset.existsAsFile())
+    {
+        loadPreset (initPreset.getFullPathName());
+
+        // The factory preset is what a reset to default returns to.
+        for (auto* parameter : parameterTable)
+        {
+            if (auto* floatParameter = dynamic_cast<quartz::QuartzParameterFloat*> (parameter))
+                floatParameter->makeCurrentValueDefault();
+            else if (auto* boolParameter = dynamic_cast<quartz::QuartzParameterBool*> (parameter))
+                boolParameter->makeCurrentValueDefault();
+        }
+
+        return;
+    }
+
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}
+
+void CorvexProcessor::copyStateToClipboard()
+{
+    juce::SystemClipboard::copyTextToClipboard (createStateXml()->toString());
+}
+
+void CorvexProcessor::pasteStateFromClipboard()
+{
+    applyStateText (juce::SystemClipboard::getTextFromClipboard());
+}
+
+bool CorvexProcessor::applyStateText (const juce::String& text)
+{
+    if (text.getNumBytesAsUTF8() > (size_t) quartz::SafeFiles::maximumFileSize)
+        return false;
+
+    const auto state = quartz::SafeFiles::parseXml (text);
+
+    if (state == nullptr || ! state->hasTagName (getStateTag()))
+        return false;
+
+    return applyState (*state, false);
 }

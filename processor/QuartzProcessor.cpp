@@ -3,7 +3,7 @@
 namespace quartz
 {
 QuartzProcessor::QuartzProcessor (const juce::String& product, const juce::String& maker)
-    : productName (product), makerName (maker)
+    : productName (product), makerName (maker), settingsStore (product, maker)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsStore.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace quartz
@@ -38,6 +40,16 @@ public:
     const juce::String& getProductName() const noexcept  { return productName; }
     const juce::String& getMakerName() const noexcept    { return makerName; }
     const juce::PluginHostType& getHostType() const noexcept { return hostType; }
+    SettingsStore& getSettingsStore() noexcept           { return settingsStore; }
+
+    /** Editor scale ("WindowSize"), panel brightness and contrast. */
+    double windowScale = 1.0;
+    float brightness = 0.0f, contrast = 0.0f;
+
+    /** Maker-wide: left-handed knob mapping ("HB-LHMouse") and an OpenGL
+        painted editor ("HB-AccelerateGUI"). */
+    bool lhMouse = false;
+    bool accelerateGui = false;
 
 protected:
     static constexpr double defaultTempo = 120.0;
@@ -47,6 +59,7 @@ protected:
     int currentBlockSize = 256;
     double tempo = defaultTempo;
     int timeSignatureNumerator = 4, timeSignatureDenominator = 4;
+    SettingsStore settingsStore;
     const juce::PluginHostType hostType;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuartzProcessor)

@@ -1,8 +1,8 @@
 #include "processor/SettingsStore.h"
 
-#include <cstdio>
+#include "processor/QuartzSafeFiles.h"
+
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace quartz
 {
@@ -41,40 +41,6 @@ namespace
         return folder.getFullPathName();
     }
 
-    // Only a regular file is read: a fifo or a device named like a settings
-    // file must neither block nor feed endless data.
-    juce::String readSettingsText (const juce::File& file)
-    {
-        struct stat info;
-
-        if (stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
-            || info.st_size > SettingsStore::maximumFileSize)
-            return {};
-
-        juce::FileInputStream in (file);
-
-        if (! in.openedOk())
-            return {};
-
-        juce::MemoryBlock data;
-        in.readIntoMemoryBlock (data, SettingsStore::maximumFileSize + 1);
-
-        if ((juce::int64) data.getSize() > SettingsStore::maximumFileSize)
-            return {};
-
-        return juce::String::createStringFromData (data.getData(), (int) data.getSize());
-    }
-
-    // Parsed from its text so the parser never opens a file or URL named in
-    // the document; a document type declaration is refused outright.
-    std::unique_ptr<juce::XmlElement> parseSettings (const juce::String& text)
-    {
-        if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE"))
-            return {};
-
-        return juce::XmlDocument (text).getDocumentElement();
-    }
-
     std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& source)
     {
         juce::StringArray names;
@@ -99,7 +65,7 @@ namespace
         if (! file.existsAsFile())
             file.create();
 
-        auto element = parseSettings (readSettingsText (file));
+        auto element = SafeFiles::parseXml (SafeFiles::readRegularFileAsText (file));
 
         if (element == nullptr)
             element = std::make_unique<juce::XmlElement> (rootTag);
@@ -108,32 +74,6 @@ namespace
             element = withSortedAttributes (*element);
 
         return element;
-    }
-
-    // Written beside the old file and renamed over it, so readers see either
-    // the old or the new file, never a part of one.
-    bool saveSettings (const juce::XmlElement& element, const juce::File& file)
-    {
-        juce::MemoryOutputStream text;
-        element.writeTo (text);
-
-        const auto destination = withLinkResolved (file);
-        juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
-
-        {
-            juce::FileOutputStream out (temporary.getFile());
-
-            if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
-                return false;
-
-            out.flush();
-
-            if (out.getStatus().failed())
-                return false;
-        }
-
-        return std::rename (temporary.getFile().getFullPathName().toRawUTF8(),
-                            destination.getFullPathName().toRawUTF8()) == 0;
     }
 }
 
@@ -234,12 +174,12 @@ juce::XmlElement& SettingsStore::getMakerSettings()
 
 bool SettingsStore::saveProductSettings()
 {
-    return saveSettings (getProductSettings(), toFile (getProductSettingsFile()));
+    return SafeFiles::writeXmlAtomically (getProductSettings(), toFile (getProductSettingsFile()));
 }
 
 void SettingsStore::saveMakerSettings()
 {
-    saveSettings (getMakerSettings(), toFile (getMakerSettingsFile()));
+    SafeFiles::writeXmlAtomically (getMakerSettings(), toFile (getMakerSettingsFile()));
 }
 
 //==============================================================================

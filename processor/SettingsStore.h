@@ -89,9 +89,6 @@ public:
         "||" is cut at the first "||" and written back. */
     juce::String getCustomSamplesPath();
 
-    /** Settings files larger than this are not read. */
-    static constexpr juce::int64 maximumFileSize = 4 * 1024 * 1024;
-
 private:
     juce::XmlElement& getProductSettings();
     juce::XmlElement& getMakerSettings();

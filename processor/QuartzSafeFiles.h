@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quartz
+{
+/** Reading and writing the small XML files of the kit (settings, presets)
+    without trusting what is on disk: only regular files of bounded size are
+    read, documents are parsed from their text with any document type
+    declaration refused (so the parser never opens a file or URL named in
+    them), and files are replaced atomically.
+*/
+namespace SafeFiles
+{
+    /** Largest settings or preset file that is read. */
+    constexpr juce::int64 maximumFileSize = 4 * 1024 * 1024;
+
+    /** The first maximumBytes of a regular file (all of it when
+        maximumBytes < 0); empty for a missing, special or larger file. */
+    juce::MemoryBlock readRegularFile (const juce::File& file, juce::int64 maximumBytes = -1);
+
+    juce::String readRegularFileAsText (const juce::File& file);
+
+    /** The document element, or null for text that is not well-formed XML or
+        declares a document type. */
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    /** Writes a temporary file beside the destination and renames it over
+        the old file (the target of a symbolic link), so readers see either
+        the old or the new content. True when the whole file was written. */
+    bool replaceFileAtomically (const juce::File& destination, const void* data, size_t size);
+
+    bool writeXmlAtomically (const juce::XmlElement& element, const juce::File& destination);
+}
+}
