@@ -1,0 +1,83 @@
+#pragma once
+
+// Drives Corvex.clap through the bundled host, as a DAW would.
+
+#include "adapter/ClapExtensions.h"
+
+#include <CorvexHost.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/params.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvex::test
+{
+
+inline constexpr const char* pluginId = "com.Harborline.Corvex";
+
+inline std::shared_ptr<host::PluginLibrary> loadCorvex()
+{
+    std::string error;
+    auto library = host::PluginLibrary::load (CORVEX_CLAP_PATH, &error);
+    EXPECT_NE (library, nullptr) << error;
+    return library;
+}
+
+inline std::unique_ptr<host::PluginInstance> createCorvex (const host::HostOptions& options = {})
+{
+    auto library = loadCorvex();
+    if (library == nullptr)
+        return nullptr;
+
+    std::string error;
+    auto instance = host::PluginInstance::create (library, pluginId, &error, options);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+inline clap_id idOf (const host::PluginInstance& instance, const std::string& name)
+{
+    const auto info = instance.findParam (name);
+    EXPECT_TRUE (info.has_value()) << name;
+    return info ? info->id : CLAP_INVALID_ID;
+}
+
+// Every parameter's normalised value, by name.
+inline std::map<std::string, double> readValues (const host::PluginInstance& instance)
+{
+    std::map<std::string, double> values;
+    for (const auto& info : instance.getParams())
+        values[info.name] = instance.getParamValue (info.id).value_or (std::nan (""));
+    return values;
+}
+
+// Moves every parameter away from its default, so a restore is visible.
+inline void setEveryParameterOffDefault (host::PluginInstance& instance)
+{
+    for (const auto& info : instance.getParams())
+    {
+        const bool stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+        const double value = stepped ? 1.0 - std::round (info.defaultValue)
+                                     : (info.defaultValue < 0.5 ? 0.8125 : 0.1875);
+        instance.addParamValue (0, info.id, value);
+    }
+    ASSERT_TRUE (instance.flushParams());
+}
+
+inline std::vector<std::string> pluginMisbehaviour (const host::PluginInstance& instance)
+{
+    auto problems = instance.getThreadViolations();
+    for (const auto& message : instance.getLogMessages())
+        if (message.severity == CLAP_LOG_HOST_MISBEHAVING || message.severity == CLAP_LOG_PLUGIN_MISBEHAVING
+            || message.severity >= CLAP_LOG_ERROR)
+            problems.push_back ("log: " + message.text);
+    return problems;
+}
+
+} // namespace corvex::test

@@ -1,0 +1,145 @@
+#include "AdapterTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace corvex;
+
+namespace
+{
+bool allFinite (const std::vector<float>& samples)
+{
+    return std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); });
+}
+
+clap_id configWith (const host::PluginInstance& instance, uint32_t inputs, uint32_t outputs)
+{
+    for (const auto& config : instance.getAudioPortsConfigs())
+        if (config.mainInputChannelCount == inputs && config.mainOutputChannelCount == outputs)
+            return config.id;
+    ADD_FAILURE() << "no " << inputs << "/" << outputs << " ports config";
+    return CLAP_INVALID_ID;
+}
+} // namespace
+
+// Until the echo engine exists the processor passes its input through;
+// with it, this becomes a check of the dry path.
+TEST (ClapAudio, PassesAudioThroughUnchangedInEveryLayout)
+{
+    const struct
+    {
+        uint32_t inputs, outputs;
+        bool inPlace;
+        uint32_t blockSize;
+    } cases[] = {
+        { 2, 2, false, 256 }, { 2, 2, true, 100 }, { 1, 1, false, 64 }, { 1, 1, true, 1000 }, { 1, 2, false, 333 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.inputs) + " in, " + std::to_string (c.outputs) + " out, "
+                      + (c.inPlace ? "in place" : "separate buffers"));
+        auto instance = test::createCorvex();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (instance->selectAudioPortsConfig (configWith (*instance, c.inputs, c.outputs)));
+
+        const auto input = host::makeNoise (48000, 0.5, c.inputs, 0.5f, 7);
+        host::AudioData output;
+        host::RenderSettings settings;
+        settings.blockSize = c.blockSize;
+        settings.outputChannels = c.outputs;
+        settings.inPlace = c.inPlace;
+        settings.transport = host::Transport {};
+        settings.transport->playing = true;
+        std::string error;
+        ASSERT_TRUE (host::renderOffline (*instance, input, output, settings, &error)) << error;
+
+        ASSERT_EQ (output.getNumChannels(), c.outputs);
+        ASSERT_EQ (output.getNumFrames(), input.getNumFrames());
+        for (uint32_t channel = 0; channel < c.outputs; ++channel)
+            EXPECT_EQ (output.channels[channel], input.channels[std::min (channel, c.inputs - 1)]) << "channel " << channel;
+        EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
+    }
+}
+
+TEST (ClapAudio, FiniteAtEveryRateAndBlockSizeAfterResetAndReactivation)
+{
+    auto instance = test::createCorvex();
+    ASSERT_NE (instance, nullptr);
+
+    constexpr uint32_t maxFrames = 4096;
+    std::vector<float> left (maxFrames), right (maxFrames);
+    float* channels[] = { left.data(), right.data() };
+
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        ASSERT_TRUE (instance->activate (rate, 1, maxFrames));
+
+        for (uint32_t block : { 1u, 17u, maxFrames })
+        {
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                // Noise, then denormal-sized input.
+                for (uint32_t i = 0; i < block; ++i)
+                {
+                    left[i] = pass == 0 ? std::sin ((float) i * 0.37f) * 0.8f : 1.0e-40f;
+                    right[i] = pass == 0 ? std::cos ((float) i * 0.11f) * 0.8f : -1.0e-40f;
+                }
+                for (uint32_t done = 0; done < 2 * maxFrames; done += block)
+                    ASSERT_EQ (instance->process (channels, 2, channels, 2, block), CLAP_PROCESS_CONTINUE);
+
+                EXPECT_TRUE (allFinite (left) && allFinite (right)) << "block " << block;
+            }
+            instance->reset();
+        }
+
+        instance->deactivate();
+    }
+
+    ASSERT_TRUE (instance->activate (48000.0, 1, 512));
+    ASSERT_EQ (instance->process (channels, 2, channels, 2, 512), CLAP_PROCESS_CONTINUE);
+    EXPECT_TRUE (allFinite (left) && allFinite (right));
+    EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
+}
+
+TEST (ClapAudio, TransportEventsMidBlockKeepTheAudioIntact)
+{
+    auto instance = test::createCorvex();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->activate (48000.0, 1, 512));
+
+    host::Transport transport;
+    transport.playing = true;
+    transport.tempo = 90.0;
+    transport.timeSigNumerator = 7;
+    transport.timeSigDenominator = 8;
+    instance->setTransport (transport);
+
+    std::vector<float> left (512, 0.5f), right (512, -0.5f);
+    float* channels[] = { left.data(), right.data() };
+    transport.tempo = 140.0;
+    instance->addTransportEvent (100, transport);
+    transport.playing = false;
+    instance->addTransportEvent (400, transport);
+    ASSERT_EQ (instance->process (channels, 2, channels, 2, 512), CLAP_PROCESS_CONTINUE);
+
+    EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float s) { return s == 0.5f; }));
+    EXPECT_TRUE (std::all_of (right.begin(), right.end(), [] (float s) { return s == -0.5f; }));
+    EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
+}
+
+TEST (ClapLifecycle, DestroyWithoutDeactivatingIsSafe)
+{
+    auto instance = test::createCorvex();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->activate (96000.0, 1, 1024));
+
+    std::vector<float> left (1024, 0.1f), right (1024, 0.1f);
+    float* channels[] = { left.data(), right.data() };
+    ASSERT_EQ (instance->process (channels, 2, channels, 2, 1024), CLAP_PROCESS_CONTINUE);
+    ASSERT_TRUE (instance->isProcessing());
+
+    instance->destroy (false);
+    EXPECT_TRUE (instance->getThreadViolations().empty());
+}

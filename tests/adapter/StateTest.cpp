@@ -1,0 +1,123 @@
+#include "AdapterTestSupport.h"
+
+#include <clap/ext/params.h>
+
+#include <cstring>
+
+using namespace corvex;
+
+namespace
+{
+void expectSameValues (const std::map<std::string, double>& actual, const std::map<std::string, double>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (const auto& [name, value] : expected)
+        EXPECT_NEAR (actual.at (name), value, 1e-6) << name;
+}
+
+// JUCE's binary XML: magic number, text length, the text and a zero.
+std::vector<uint8_t> binaryXml (const std::string& text)
+{
+    std::vector<uint8_t> data { 0x56, 0x43, 0x32, 0x21 };
+    const auto size = (uint32_t) text.size() + 1;
+    for (int shift = 0; shift < 32; shift += 8)
+        data.push_back ((uint8_t) (size >> shift));
+    data.insert (data.end(), text.begin(), text.end());
+    data.push_back (0);
+    return data;
+}
+} // namespace
+
+TEST (ClapState, LoadIntoAFreshInstanceRestoresEveryParameter)
+{
+    const struct
+    {
+        const char* name;
+        host::StreamOptions options;
+    } streams[] = {
+        { "whole", {} },
+        { "17 bytes per call", { 17, -1 } },
+    };
+
+    for (const auto& stream : streams)
+    {
+        SCOPED_TRACE (stream.name);
+        auto source = test::createCorvex();
+        ASSERT_NE (source, nullptr);
+        test::setEveryParameterOffDefault (*source);
+        const auto saved = test::readValues (*source);
+
+        std::vector<uint8_t> data;
+        ASSERT_TRUE (source->saveState (data, stream.options));
+        ASSERT_FALSE (data.empty());
+
+        auto target = test::createCorvex();
+        ASSERT_NE (target, nullptr);
+        ASSERT_NE (test::readValues (*target), saved);
+        ASSERT_TRUE (target->loadState (data, stream.options));
+        EXPECT_EQ (target->getLastLoadBytesRead(), data.size());
+        expectSameValues (test::readValues (*target), saved);
+
+        // The host re-reads the values; the load itself is no product change.
+        const auto requests = target->getRequests();
+        EXPECT_GE (requests.paramsRescan, 1);
+        EXPECT_NE (requests.paramsRescanFlags & CLAP_PARAM_RESCAN_VALUES, 0u);
+        target->pump (0);
+        ASSERT_TRUE (target->flushParams());
+        EXPECT_TRUE (target->takeOutputEvents().empty());
+        EXPECT_TRUE (test::pluginMisbehaviour (*target).empty());
+    }
+}
+
+TEST (ClapState, RefusesBadDataAndChangesNothing)
+{
+    auto source = test::createCorvex();
+    ASSERT_NE (source, nullptr);
+    std::vector<uint8_t> valid;
+    ASSERT_TRUE (source->saveState (valid));
+
+    const auto garbage = [] {
+        std::vector<uint8_t> bytes (300);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = (uint8_t) (i * 37 + 11);
+        return bytes;
+    }();
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> data;
+        host::StreamOptions options;
+    } cases[] = {
+        { "empty", {}, {} },
+        { "garbage", garbage, {} },
+        { "truncated", std::vector<uint8_t> (valid.begin(), valid.begin() + (long) valid.size() / 2), {} },
+        { "another plug-in's state", binaryXml ("<Other_SETTINGS Tone=\"0.9\"/>"), {} },
+        { "plain XML text", std::vector<uint8_t> (valid.begin() + 8, valid.end()), {} },
+        { "stream error part-way", valid, { 17, 40 } },
+    };
+
+    auto target = test::createCorvex();
+    ASSERT_NE (target, nullptr);
+    test::setEveryParameterOffDefault (*target);
+    const auto before = test::readValues (*target);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        target->resetRequests();
+        EXPECT_FALSE (target->loadState (c.data, c.options));
+        expectSameValues (test::readValues (*target), before);
+        EXPECT_EQ (target->getRequests().paramsRescan, 0);
+    }
+    EXPECT_TRUE (test::pluginMisbehaviour (*target).empty());
+}
+
+TEST (ClapState, SaveFailsWhenTheStreamFails)
+{
+    auto instance = test::createCorvex();
+    ASSERT_NE (instance, nullptr);
+
+    std::vector<uint8_t> data;
+    EXPECT_FALSE (instance->saveState (data, { 17, 50 }));
+}
