@@ -27,9 +27,11 @@ namespace
 
     Result runTool (const std::string& arguments)
     {
+        // CTest runs tests in parallel processes: one pair of files per test.
+        const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories (folder);
-        const auto outFile = folder / "stdout.txt";
-        const auto errFile = folder / "stderr.txt";
+        const auto outFile = folder / (testName + ".stdout.txt");
+        const auto errFile = folder / (testName + ".stderr.txt");
         const std::string command = std::string ("'") + CORVEX_HOST_TOOL + "' " + arguments + " >'" + outFile.string()
                                     + "' 2>'" + errFile.string() + "'";
         const int status = std::system (command.c_str());
