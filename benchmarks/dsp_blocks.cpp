@@ -4,7 +4,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/BufferHelpers.h"
 #include "engine/MatchedLowpass.h"
+#include "engine/MultiModeSVF.h"
 #include "engine/TypedIIRFilter.h"
 
 namespace
@@ -103,11 +105,10 @@ template <typename SampleType>
 void matchedLowpassCascade (benchmark::State& state)
 {
     corvex::MatchedLowpass<SampleType> sections[3];
-    const SampleType qs[] { SampleType (0.51763809), SampleType (0.70710678), SampleType (1.93185165) };
 
     for (int i = 0; i < 3; ++i)
     {
-        sections[i].setParameters (SampleType (3300), qs[i]);
+        sections[i].setParameters (SampleType (3300), SampleType (corvex::butterworthQ (i, 3)));
         sections[i].prepare (numChannels, sampleRate);
     }
 
@@ -124,8 +125,59 @@ void matchedLowpassCascade (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
+
+// Four low-pass sections with the Butterworth Qs of an eighth-order band limit, as a
+// clocked stage runs them: one sample at a time, and as a block.
+template <typename SampleType>
+void stateVariableBandLimit (benchmark::State& state)
+{
+    const bool sampleBySample = state.range (0) != 0;
+    corvex::MultiModeSVF<SampleType> sections[4];
+
+    for (int i = 0; i < 4; ++i)
+    {
+        sections[i].prepare (blockSize, numChannels, sampleRate);
+        sections[i].setCutoffFrequency (SampleType (7000));
+        sections[i].setResonance (SampleType (corvex::butterworthQ (i, 4)));
+    }
+
+    auto buffer = makeNoiseBlock<SampleType>();
+    juce::dsp::AudioBlock<SampleType> block (buffer);
+
+    for (auto _ : state)
+    {
+        if (sampleBySample)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto* samples = buffer.getWritePointer (c);
+
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    auto y = samples[i];
+
+                    for (auto& section : sections)
+                        y = section.processSample (c, y);
+
+                    samples[i] = y;
+                }
+            }
+        }
+        else
+        {
+            for (auto& section : sections)
+                section.process (block);
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
 } // namespace
 
+BENCHMARK_TEMPLATE (stateVariableBandLimit, float)->Arg (0)->Arg (1)->ArgName ("perSample");
+BENCHMARK_TEMPLATE (stateVariableBandLimit, double)->Arg (0)->Arg (1)->ArgName ("perSample");
 BENCHMARK_TEMPLATE (typedIIRBlock, float)->Arg (0)->Arg (10)->ArgName ("type");
 BENCHMARK_TEMPLATE (typedIIRBlock, double)->Arg (0)->Arg (10)->ArgName ("type");
 BENCHMARK_TEMPLATE (typedIIRSampleBySample, float);
