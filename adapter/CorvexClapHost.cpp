@@ -16,11 +16,8 @@ void CorvexClapHost::queryExtensions()
     log = query<clap_host_log_t> (CLAP_EXT_LOG);
     threadCheck = query<clap_host_thread_check_t> (CLAP_EXT_THREAD_CHECK);
     params = query<clap_host_params_t> (CLAP_EXT_PARAMS);
-    state = query<clap_host_state_t> (CLAP_EXT_STATE);
     timerSupport = query<clap_host_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
     posixFdSupport = query<clap_host_posix_fd_support_t> (CLAP_EXT_POSIX_FD_SUPPORT);
-    latency = query<clap_host_latency_t> (CLAP_EXT_LATENCY);
-    audioPorts = query<clap_host_audio_ports_t> (CLAP_EXT_AUDIO_PORTS);
 
     // An extension with a missing function is as good as none.
     if (log != nullptr && log->log == nullptr)
@@ -33,16 +30,6 @@ void CorvexClapHost::queryExtensions()
         timerSupport = nullptr;
     if (posixFdSupport != nullptr && (posixFdSupport->register_fd == nullptr || posixFdSupport->unregister_fd == nullptr))
         posixFdSupport = nullptr;
-}
-
-bool CorvexClapHost::isMainThread() const
-{
-    return threadCheck == nullptr || threadCheck->is_main_thread (host);
-}
-
-bool CorvexClapHost::isAudioThread() const
-{
-    return threadCheck == nullptr || threadCheck->is_audio_thread (host);
 }
 
 void CorvexClapHost::expectMainThread (const char* call) const

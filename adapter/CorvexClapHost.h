@@ -2,10 +2,7 @@
 
 #include "ClapExtensions.h"
 
-#include <clap/ext/audio-ports.h>
-#include <clap/ext/latency.h>
 #include <clap/ext/params.h>
-#include <clap/ext/state.h>
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 #include <clap/host.h>
@@ -27,15 +24,8 @@ public:
     const clap_host_log_t* log = nullptr;
     const clap_host_thread_check_t* threadCheck = nullptr;
     const clap_host_params_t* params = nullptr;
-    const clap_host_state_t* state = nullptr;
     const clap_host_timer_support_t* timerSupport = nullptr;
     const clap_host_posix_fd_support_t* posixFdSupport = nullptr;
-    const clap_host_latency_t* latency = nullptr;
-    const clap_host_audio_ports_t* audioPorts = nullptr;
-
-    // Without thread-check the host's word is taken: true.
-    bool isMainThread() const;
-    bool isAudioThread() const;
 
     // Logs (without allocating) when the host called `call` from the wrong thread.
     void expectMainThread (const char* call) const;
@@ -43,7 +33,7 @@ public:
 
     void logMessage (clap_log_severity severity, const char* message) const;
 
-    // Thread-safe host requests.
+    // Requests to the host; each is skipped when the host lacks the extension.
     void requestCallback() const;
     void requestParamsFlush() const; // never from the audio thread
     void rescanParamValues() const;  // main thread

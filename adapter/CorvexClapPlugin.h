@@ -61,7 +61,6 @@ public:
     void onFd (int fd);
 
     CorvexClapParameters& getParameters() noexcept { return parameters; }
-    const CorvexClapHost& getHost() const noexcept { return host; }
 
 private:
     struct PortsConfig
