@@ -173,6 +173,19 @@ void recess (Graphics& g, Rectangle<float> area, float corner)
     g.strokePath (lip, PathStrokeType (0.9f));
 }
 
+// A raised, lighter plate: the dark tap numerals read on it as well as the lit ones.
+void raisedPlate (Graphics& g, Rectangle<float> area, float corner)
+{
+    softShadow (g, area.translated (0.0f, 3.0f), corner, 5.0f, 0.7f);
+    g.setGradientFill (ColourGradient (Colour (0xff6a6b6e), 0.0f, area.getY(),
+                                       Colour (0xff505154), 0.0f, area.getBottom(), false));
+    g.fillRoundedRectangle (area, corner);
+    g.setColour (Colours::white.withAlpha (0.22f));
+    g.drawHorizontalLine ((int) area.getY() + 1, area.getX() + corner, area.getRight() - corner);
+    g.setColour (Colours::black.withAlpha (0.75f));
+    g.drawRoundedRectangle (area, corner, 1.0f);
+}
+
 void screw (Graphics& g, Point<float> centre, float radius, float slotAngle)
 {
     softShadow (g, Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre.translated (0.0f, 0.8f)), 1.5f, 0.6f);
@@ -435,7 +448,7 @@ void drawLeverSwitch (Graphics& g, Rectangle<float> image, bool on)
 
     // lever: a tapered bat seen at an angle
     const float direction = on ? 1.0f : -1.0f;
-    auto tip = centre.translated (0.0f, direction * 40.0f);
+    auto tip = centre.translated (0.0f, direction * 30.0f);
     Path lever;
     lever.startNewSubPath (centre.x - 5.0f, centre.y);
     lever.lineTo (tip.x - 8.0f, tip.y);
@@ -847,6 +860,11 @@ Image background()
         Graphics g (image);
         g.setGradientFill (ColourGradient (Colour (0xff48494c), 0.0f, 0.0f, Colour (0xff2e2f31), 0.0f, 1340.0f, false));
         g.fillAll();
+
+        // the tap rows' plates get the brushed finish too
+        g.addTransform (AffineTransform::scale (2.0f));
+        raisedPlate (g, { 168.0f, 214.0f, 214.0f, 98.0f }, 7.0f);
+        raisedPlate (g, { 476.0f, 214.0f, 214.0f, 98.0f }, 7.0f);
     }
     brushArea (image, image.getBounds(), 0.010f, 0.012f, 11);
 
@@ -879,11 +897,8 @@ Image background()
     for (int i = 0; i < 5; ++i)
         rotaryScale (g, { 197.0f + 82.0f * (float) i + 20.0f, 123.0f }, 22.5f, 25.5f, 11);
     headingTab (g, "CLOCKED DELAY", 361.0f + 20.0f - 41.0f, 88.0f);
-    headingTab (g, "OUTPUT", 680.0f, 88.0f);
+    headingTab (g, "ROUTING", 660.0f, 88.0f);
 
-    // tap rows
-    recess (g, { 168.0f, 214.0f, 214.0f, 98.0f }, 8.0f);
-    recess (g, { 476.0f, 214.0f, 214.0f, 98.0f }, 8.0f);
 
     // the product name sits in an oval badge between the tap rows
     auto badge = Rectangle<float> (66.0f, 34.0f).withCentre ({ 425.0f + 3.0f, 273.0f });

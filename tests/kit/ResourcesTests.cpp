@@ -295,3 +295,103 @@ TEST (Resources, WritesAContactSheet)
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
 }
+
+// For people: the panel skins put together where the panel layout places
+// them, at the skins' own double resolution, with the layout's labels.
+TEST (Resources, WritesAPanelPreview)
+{
+    auto folder = corvex::test::getTestOutputFolder().getChildFile ("resources");
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto load = [] (const char* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); };
+    auto background = load (BinaryData::background_png, BinaryData::background_pngSize);
+    ASSERT_TRUE (background.isValid());
+
+    juce::Image panel (juce::Image::RGB, 1700, 1340, true);
+    juce::Graphics g (panel);
+    g.drawImageAt (background, 0, 0);
+
+    auto frameOf = [] (const juce::Image& strip, int frames, int index)
+    {
+        const int h = strip.getHeight() / frames;
+        return strip.getClippedImage ({ 0, index * h, strip.getWidth(), h });
+    };
+    auto place = [&] (const juce::Image& image, float x, float y) { g.drawImageAt (image, juce::roundToInt (x * 2), juce::roundToInt (y * 2)); };
+
+    auto bold = juce::Typeface::createSystemTypefaceFor (BinaryData::OpenSansBold_ttf, (size_t) BinaryData::OpenSansBold_ttfSize);
+    auto label = [&] (const juce::String& text, float x, float y, float w, juce::uint32 colour = 0xffd2d2d2)
+    {
+        g.setFont (juce::Font (bold).withHeight (24.0f));
+        g.setColour (juce::Colour (colour));
+        g.drawText (text, juce::Rectangle<float> (x, y, w, 16.0f) * 2.0f, juce::Justification::centred, false);
+    };
+
+    auto slider = load (BinaryData::slider_png, BinaryData::slider_pngSize);
+    const float faderX[] = { 114, 183, 291, 360, 430, 499, 606, 675 };
+    const int faderFrame[] = { 40, 90, 128, 70, 64, 20, 100, 96 };
+    const char* faderName[] = { "SPEED", "DEPTH", "DRY", "ECHO", "TONE", "SWELL", "INPUT", "OUTPUT" };
+    for (int i = 0; i < 8; ++i)
+    {
+        place (frameOf (slider, 129, faderFrame[i]), faderX[i], 316);
+        label (faderName[i], faderX[i] - 10, 569, 83);
+    }
+    label ("GYROFANE", 114, 300, 132);
+    for (auto x : { 291.0f - 55.0f, 606.0f - 59.0f })
+    {
+        label ("max", x, 316 + 12, 73);
+        label ("min", x, 567 - 32, 73);
+    }
+
+    auto knob = load (BinaryData::bare_knob_png, BinaryData::bare_knob_pngSize);
+    const char* knobName[] = { "BASE DELAY", "SLEW TIME", "DARK FACTOR", "NOISE", "ALIASING" };
+    for (int i = 0; i < 5; ++i)
+    {
+        const float x = 197.0f + 82.0f * (float) i;
+        place (frameOf (knob, 129, 16 + 24 * i), x, 103);
+        label (knobName[i], x - 21, 150, 82);
+    }
+
+    auto buttonOn = load (BinaryData::button_on_png, BinaryData::button_on_pngSize);
+    auto buttonOff = load (BinaryData::button_off_png, BinaryData::button_off_pngSize);
+    const char* numerals[] = { "I", "II", "III", "IIII" };
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i)
+        {
+            const float x = (row == 0 ? 183.0f : 491.0f) + 45.0f * (float) i;
+            const bool on = (i + row) % 2 == 0;
+            place (on ? buttonOn : buttonOff, x, 260);
+            label (numerals[i], x, 260 + 43 - 11, 50, on ? 0xffba6b36 : 0xff202020);
+        }
+    label ("ECHO", 228 + 14, 224, 70);
+    label ("SWELL", 536 + 14, 224, 70);
+
+    place (load (BinaryData::corvex_png, BinaryData::corvex_pngSize), 425 - 21, 261);
+    place (load (BinaryData::switch_off_png, BinaryData::switch_off_pngSize), 115, 104);
+    label ("MODERN", 100, 92, 67, 0xffba6b36);
+    label ("VINTAGE", 100, 149, 67);
+    place (load (BinaryData::switch_on_png, BinaryData::switch_on_pngSize), 610, 104);
+    label ("MONO", 600, 92, 57);
+    label ("STEREO", 595, 149, 67, 0xffba6b36);
+    place (load (BinaryData::sync_on_png, BinaryData::sync_on_pngSize), 180, 94);
+    place (load (BinaryData::envelope_off_png, BinaryData::envelope_off_pngSize), 426, 94);
+    place (load (BinaryData::button_on2_png, BinaryData::button_on2_pngSize), 686, 108);
+    label ("SEND", 676, 140, 70, 0xffba6b36);
+
+    place (load (BinaryData::prev_off_2x_png, BinaryData::prev_off_2x_pngSize), 281, 34);
+    place (load (BinaryData::next_on_2x_png, BinaryData::next_on_2x_pngSize), 281, 48);
+    place (load (BinaryData::save_off_2x_png, BinaryData::save_off_2x_pngSize), 505, 34);
+    place (load (BinaryData::delete_off_2x_png, BinaryData::delete_off_2x_pngSize), 537, 34);
+    place (load (BinaryData::random_on_2x_png, BinaryData::random_on_2x_pngSize), 569, 34);
+    place (load (BinaryData::bell_off_2x_png, BinaryData::bell_off_2x_pngSize), 730, 37);
+    place (load (BinaryData::more_off_2x_png, BinaryData::more_off_2x_pngSize), 757, 37);
+    place (load (BinaryData::bypass_on_2x_png, BinaryData::bypass_on_2x_pngSize), 787, 37);
+    g.setFont (juce::Font (bold).withHeight (44.0f));
+    g.setColour (juce::Colour (0xffd2d2d2));
+    g.drawText ("Corvex", juce::Rectangle<float> (64, 26, 150, 46) * 2.0f, juce::Justification::centredLeft, false);
+
+    auto file = folder.getChildFile ("panel_preview.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (panel, out));
+}
