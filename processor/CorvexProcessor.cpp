@@ -7,14 +7,18 @@
 
 CorvexProcessor::CorvexProcessor()
     : juce::AudioProcessor (makeBusesProperties()),
-      quartz::QuartzProcessor ("Corvex", "Harborline")
+      quartz::QuartzProcessor ("Corvex", "Harborline"),
+      sharedData (quartz::SharedData::getInstance())
 {
     loadGlobalSettings();
     createParameters();
     loadInitPreset();
 }
 
-CorvexProcessor::~CorvexProcessor() = default;
+CorvexProcessor::~CorvexProcessor()
+{
+    sharedData.reset();
+}
 
 void CorvexProcessor::createParameters()
 {

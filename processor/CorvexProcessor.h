@@ -2,6 +2,7 @@
 
 #include "QuartzParameters.h"
 #include "QuartzProcessor.h"
+#include "SharedData.h"
 
 #include <array>
 #include <atomic>
@@ -112,6 +113,10 @@ private:
 
     std::atomic<bool> parametersChanged { false };
     std::array<juce::RangedAudioParameter*, numParameters> parameterTable {};
+
+    // The process-wide skins; obtained before the settings are read, which
+    // may recolour them.
+    std::shared_ptr<quartz::SharedData> sharedData;
 
     juce::String currentPresetPath, lockedParameterString;
     juce::StringArray lockedParameters;

@@ -17,6 +17,12 @@ void CorvexProcessor::loadGlobalSettings()
     brightness = (float) juce::jlimit (-colourLimit, colourLimit, settingsStore.getProductDouble ("Brightness", 0.0));
     contrast = (float) juce::jlimit (-colourLimit, colourLimit, settingsStore.getProductDouble ("Contrast", 0.0));
 
+    // Skins are recoloured here, on the calling thread, only when needed.
+    if (brightness != 0.0f || contrast != 0.0f)
+    {
+        sharedData->startPass (brightness, contrast, {});
+    }
+
     clearOnStart = settingsStore.getProductBool ("ClearStart", true);
     clearOnReset = settingsStore.getProductBool ("ClearReset", false);
     clearOnBypass = settingsStore.getProductBool ("ClearBypass", false);

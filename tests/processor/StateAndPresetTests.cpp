@@ -1,4 +1,5 @@
 #include "processor/CorvexProcessor.h"
+#include "processor/SharedData.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,32 @@ TEST_F (StateFixture, GlobalSettingsAreClampedAndDefaulted)
         EXPECT_TRUE (processor.softClipEnabled);
         EXPECT_FALSE (processor.highQuality);
     }
+}
+
+TEST_F (StateFixture, NonNeutralColoursRecolourTheSkinsAtConstruction)
+{
+    auto centrePixel = [] (const CorvexProcessor&)
+    {
+        const auto skin = quartz::SharedData::getInstance()->getSkin (quartz::SharedData::backgroundSkin);
+        return skin.getPixelAt (skin.getWidth() / 2, skin.getHeight() / 2);
+    };
+
+    juce::Colour neutral;
+    {
+        CorvexProcessor processor;
+        neutral = centrePixel (processor);
+    }
+
+    {
+        quartz::SettingsStore store ("Corvex", "Harborline");
+        store.loadProductSettings (true);
+        store.setProductDouble ("Brightness", 0.25, true);
+    }
+
+    CorvexProcessor brighter;
+    const auto recoloured = centrePixel (brighter);
+    EXPECT_EQ ((int) recoloured.getRed(), juce::jmin (255, neutral.getRed() + 32));
+    EXPECT_EQ (recoloured.getAlpha(), neutral.getAlpha());
 }
 
 TEST_F (StateFixture, SettingsWriteBackAndMakerKeysAreShared)
