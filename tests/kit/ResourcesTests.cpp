@@ -257,9 +257,26 @@ TEST (Resources, WritesAContactSheet)
         rowHeight = juce::jmax (rowHeight, h);
     }
 
-    juce::Image sheet (juce::Image::RGB, sheetWidth, y + rowHeight + gap, true);
+    // the SVG icons along the bottom, recoloured as their users do
+    const int iconSize = 48, iconRowY = y + rowHeight + gap;
+    juce::Image sheet (juce::Image::RGB, sheetWidth, iconRowY + iconSize + labelHeight + gap, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff3a3b3d));
+
+    int iconX = gap;
+    for (auto& e : table)
+    {
+        if (e.kind != Kind::svg)
+            continue;
+        auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (e.data, e.size));
+        ASSERT_NE (xml, nullptr);
+        auto drawable = juce::Drawable::createFromSVG (*xml);
+        ASSERT_NE (drawable, nullptr);
+        drawable->replaceColour (juce::Colours::black, juce::Colour (0xffd2d2d2));
+        drawable->drawWithin (g, juce::Rectangle<float> ((float) iconX, (float) iconRowY, (float) iconSize, (float) iconSize),
+                              juce::RectanglePlacement::centred, 1.0f);
+        iconX += iconSize + 40;
+    }
 
     for (auto& t : tiles)
     {
