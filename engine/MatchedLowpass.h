@@ -15,7 +15,12 @@ namespace corvex
     matches the prototype at DC and at the cutoff. Unlike the bilinear design it keeps
     the analog shape up to half the sample rate, with no cramping near Nyquist.
 
-    Coefficients are computed in double precision whatever the sample type.
+    Coefficients are computed in double precision whatever the sample type and stored in
+    it. The float section holds its DC gain to within 0.001 dB for corners of 1 kHz and
+    up at 44.1 to 192 kHz; far lower corners at high rates want the double section.
+
+    Life cycle: setParameters() at any time (no allocation), prepare() sizes the state
+    (the only call that allocates), reset() clears it.
 */
 template <typename SampleType>
 class MatchedLowpass
