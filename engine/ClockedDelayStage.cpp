@@ -74,6 +74,10 @@ void ClockedDelayStage::reset() noexcept
     for (auto& line : lines)
         line.written = 0;
 
+    // A held value left over would leak into the next stage.
+    std::fill (holdCounter.begin(), holdCounter.end(), 0);
+    std::fill (heldValue.begin(), heldValue.end(), 0.0f);
+
     lowShelf.reset (0.0);
 
     for (auto& d : channelDelay)

@@ -50,8 +50,8 @@ public:
     /** Sizes the lines and filters for numChannels and clears them. */
     void prepare (int maximumBlockSize, int numChannels, double newSampleRate);
 
-    /** Empties the lines and the filters; the hold state stays. Real-time safe, and its
-        cost does not depend on the delay length.
+    /** Empties the lines, the filters and the hold. Real-time safe, and its cost does
+        not depend on the delay length.
     */
     void reset() noexcept;
 

@@ -1,0 +1,563 @@
+#include "engine/EchoEngine.h"
+
+#include "engine/BufferHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvex
+{
+
+namespace
+{
+    constexpr double shortestDelay = 0.0001;            // seconds
+    constexpr double modulationSpan = 0.025;            // of half the delay, at full depth
+    constexpr double longestModulatedDelay = 2.0;       // cap of the half delay that scales the modulation
+    constexpr double stereoClockOffset = 2.0;           // Hz
+    constexpr float wetTrim = 0.70794576f;              // -3 dB
+    constexpr float inputLimit = 7.1f;
+    constexpr float noiseEnvelopeGain = 8.0f;
+
+    constexpr float vintageDrive = 3.0f;
+    constexpr float vintageMakeup = 2.857143f;
+
+    bool isUsable (double value) noexcept           { return std::isfinite (value); }
+
+    // (makeup / drive)^8: undoes the level change of eight driven stages.
+    float stageCompensation (float drive, float makeup) noexcept
+    {
+        const auto r = makeup / drive;
+        const auto r2 = r * r;
+        const auto r4 = r2 * r2;
+        return r4 * r4;
+    }
+
+    void applyRamp (juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>& smoother,
+                    const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        const auto numSamples = block.getNumSamples();
+        const auto channels = block.getNumChannels();
+
+        if (! smoother.isSmoothing())
+        {
+            block.multiplyBy (smoother.getTargetValue());
+            return;
+        }
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto gain = smoother.getNextValue();
+
+            for (size_t c = 0; c < channels; ++c)
+                block.getChannelPointer (c)[i] *= gain;
+        }
+    }
+}
+
+//==============================================================================
+EchoEngine::EchoEngine()
+{
+    setupFilters();
+}
+
+void EchoEngine::setupFilters()
+{
+    lfo.setRate (1.0);
+    lfo.setSkew (0.5);
+    lfo.setShape (ModulationLFO<double>::sine);
+    lfo.setGain (1.0);
+
+    for (auto* chain : { &stagesA, &stagesB })
+        for (auto& stage : *chain)
+            stage.setStageCount (stageCount);
+
+    // Sixth-order Butterworth lowpasses at 3300 Hz, ahead of the delay and on the wet sum.
+    for (int i = 0; i < 3; ++i)
+    {
+        inputLowpass[(size_t) i].setParameters (3300.0f, (float) butterworthQ (i, 3));
+        outputLowpass[(size_t) i].setParameters (3300.0f, (float) butterworthQ (i, 3));
+    }
+
+    inputPeak.setFrequency (125.0f);
+    inputPeak.setQ (0.28284273f);
+    inputPeak.setGain (1.9952624f);
+    inputPeak.setType (TypedIIRFilter<float>::peak);
+
+    dcBlocker.setCutoffFrequency (15.3f);
+    dcBlocker.setType (OnePoleTPTFilter<float>::highpass);
+    slewFilter.setType (OnePoleTPTFilter<double>::lowpass);
+
+    for (auto& filter : tapLowpass)
+        filter.setType (OnePoleTPTFilter<float>::lowpass);
+
+    outputPeak.setFrequency (190.0f);
+    outputPeak.setQ (0.03535534f);
+    outputPeak.setGain (1.9952624f);
+    outputPeak.setType (TypedIIRFilter<float>::peak);
+
+    toneFilter.setFrequency (2100.0f);
+    toneFilter.setQ (0.70710677f);
+    toneFilter.setType (TypedIIRFilter<float>::highShelf);
+    toneFilter.setGain (toneGainFor (current.tone));
+    toneSmoother.setCurrentAndTargetValue (toneGainFor (current.tone));
+
+    mixer.setMixingRule (juce::dsp::DryWetMixingRule::balanced);
+    mixer.setWetMixProportion (0.5f);
+}
+
+//==============================================================================
+template <typename Value>
+void EchoEngine::store (std::atomic<Value>& setting, Value newValue) noexcept
+{
+    if (setting.load() == newValue)
+        return;
+
+    setting.store (newValue);
+    changed.store (true);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+}
+
+void EchoEngine::setDryGain (float g) noexcept              { if (isUsable (g)) store (dryGain, g); }
+void EchoEngine::setEchoGain (float g) noexcept             { if (isUsable (g)) store (echoGain, g); }
+void EchoEngine::setTone (float t) noexcept                 { if (isUsable (t)) store (tone, t); }
+void EchoEngine::setWetOnly (bool b) noexcept               { store (wetOnly, b); }
+void EchoEngine::setDelayTime (double s) noexcept           { if (isUsable (s)) store (delayTime, s); }
+void EchoEngine::setSlewTime (double s) noexcept            { if (isUsable (s)) store (slewTime, s > 0.0 ? s : 0.0001); }
+void EchoEngine::setSwell (double a) noexcept               { if (isUsable (a)) store (swell, a); }
+void EchoEngine::setNoiseLevel (double l) noexcept          { if (isUsable (l)) store (noiseLevel, l); }
+void EchoEngine::setNoiseEnvelope (bool b) noexcept         { store (noiseEnvelope, b); }
+void EchoEngine::setGyrofaneDepth (double d) noexcept       { if (isUsable (d)) store (gyrofaneDepth, d); }
+void EchoEngine::setGyrofaneSpeed (double hz) noexcept      { if (isUsable (hz)) store (gyrofaneSpeed, hz); }
+void EchoEngine::setDarkFactor (double a) noexcept          { if (isUsable (a)) store (darkFactor, a); }
+void EchoEngine::setVintageMode (bool b) noexcept           { store (vintageMode, b); }
+void EchoEngine::setAliasing (double a) noexcept            { if (isUsable (a)) store (aliasing, a); }
+void EchoEngine::setHighQuality (bool b) noexcept           { store (highQuality, b); }
+void EchoEngine::setStereo (bool b) noexcept                { store (stereo, b); }
+
+void EchoEngine::setEchoTap (int tap, bool isOn) noexcept
+{
+    if (tap >= 0 && tap < numberOfTaps)
+        store (echoTaps[(size_t) tap], isOn);
+}
+
+void EchoEngine::setSwellTap (int tap, bool isOn) noexcept
+{
+    if (tap >= 0 && tap < numberOfTaps)
+        store (swellTaps[(size_t) tap], isOn);
+}
+
+//==============================================================================
+double EchoEngine::getLongestDelayTime() const noexcept
+{
+    return (double) maximumStageDelaySamples / sampleRate;
+}
+
+double EchoEngine::boundedDelay (double seconds) const noexcept
+{
+    return std::clamp (seconds, shortestDelay, getLongestDelayTime());
+}
+
+float EchoEngine::toneGainFor (float t) noexcept
+{
+    const auto decibels = 11.5f * t - 10.0f;
+    return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
+}
+
+//==============================================================================
+void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double newSampleRate)
+{
+    maximumBlockSize = newMaximumBlockSize >= 1 ? newMaximumBlockSize : 256;
+    numChannels = std::max (1, newNumChannels);
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+
+    const auto channels = (size_t) numChannels;
+
+    if (echoTapGains.size() != channels * numberOfTaps)
+    {
+        echoTapGains.assign (channels * numberOfTaps, Smoothed (0.0f));
+        swellTapGains.assign (channels * numberOfTaps, Smoothed (0.0f));
+    }
+
+    for (auto* gains : { &swellGains, &stageDrive, &stageMakeup })
+        if (gains->size() != channels)
+            gains->assign (channels, Smoothed (0.0f));
+
+    for (auto* chain : { &stagesA, &stagesB })
+        for (auto& stage : *chain)
+            stage.prepare (maximumBlockSize, numChannels, sampleRate);
+
+    clockTrack.setSize (1, maximumBlockSize);
+    lfo.prepare (maximumBlockSize, 1, sampleRate);
+    noise.prepare (maximumBlockSize, numChannels, sampleRate);
+
+    envelopes.resize (channels);
+    for (auto& envelope : envelopes)
+        envelope.prepare ((int) sampleRate, 50.0, 1000.0, 1.0);
+
+    inputPeak.prepare (maximumBlockSize, numChannels, sampleRate);
+    for (auto& section : inputLowpass)
+        section.prepare (maximumBlockSize, numChannels, sampleRate);
+    dcBlocker.prepare (maximumBlockSize, numChannels, sampleRate);
+    slewFilter.prepare (maximumBlockSize, 1, sampleRate);
+    for (auto& filter : tapLowpass)
+        filter.prepare (maximumBlockSize, numChannels, sampleRate);
+    outputPeak.prepare (maximumBlockSize, numChannels, sampleRate);
+    toneFilter.prepare (maximumBlockSize, numChannels, sampleRate);
+    for (auto& section : outputLowpass)
+        section.prepare (maximumBlockSize, numChannels, sampleRate);
+
+    dryBuffer.setSize (numChannels, maximumBlockSize);
+    mixer.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels });
+    noiseBuffer.setSize (numChannels, maximumBlockSize);
+
+    changed.store (false);
+    recompute();
+
+    // Every prepare ends in a clean state, the first included: the delay glide starts
+    // at the current delay, never at 0.
+    prepared = true;
+    reset();
+}
+
+void EchoEngine::clear() noexcept
+{
+    if (prepared)
+        reset();
+}
+
+void EchoEngine::requestClear() noexcept
+{
+    clearRequested.store (true);
+}
+
+void EchoEngine::reset() noexcept
+{
+    lfo.reset (0.0);
+    noise.reset();
+    clockCounter = 0;
+    inputPeak.reset();
+    for (auto& section : inputLowpass)
+        section.reset();
+    for (auto& section : outputLowpass)
+        section.reset();
+    dcBlocker.reset();
+    mixer.reset();
+    outputPeak.reset();
+    toneFilter.reset();
+
+    for (auto* chain : { &stagesA, &stagesB })
+        for (auto& stage : *chain)
+            stage.reset();
+
+    for (auto& envelope : envelopes)
+        envelope.recalculate();
+
+    const auto rampLength = (int) std::floor (0.05 * sampleRate);
+
+    for (auto* gains : { &swellGains, &echoTapGains, &swellTapGains, &stageDrive, &stageMakeup })
+        for (auto& gain : *gains)
+            gain.reset (rampLength);
+
+    for (auto* smoother : { &drySmoother, &echoSmoother, &toneSmoother })
+        smoother->reset (rampLength);
+
+    toneFilter.setGain (toneSmoother.getTargetValue());
+
+    // The glide runs on 10^delay.
+    slewFilter.reset (std::pow (10.0, boundedDelay (current.delayTime)));
+
+    for (auto& filter : tapLowpass)
+        filter.reset();
+}
+
+void EchoEngine::recompute() noexcept
+{
+    const auto wasStereo = current.stereo;
+
+    current.dryGain = dryGain.load();
+    current.echoGain = echoGain.load();
+    current.tone = tone.load();
+    current.wetOnly = wetOnly.load();
+    current.delayTime = delayTime.load();
+    current.slewTime = slewTime.load();
+    current.swell = swell.load();
+    current.noiseLevel = noiseLevel.load();
+    current.gyrofaneDepth = gyrofaneDepth.load();
+    current.gyrofaneSpeed = gyrofaneSpeed.load();
+    current.darkFactor = darkFactor.load();
+    current.aliasing = aliasing.load();
+    for (size_t k = 0; k < numberOfTaps; ++k)
+    {
+        current.echoTaps[k] = echoTaps[k].load();
+        current.swellTaps[k] = swellTaps[k].load();
+    }
+    current.vintageMode = vintageMode.load();
+    current.highQuality = highQuality.load();
+    current.stereo = stereo.load();
+    current.noiseEnvelope = noiseEnvelope.load();
+
+    lfo.setGain (current.gyrofaneDepth);
+    lfo.setRate (current.gyrofaneSpeed);
+
+    int swellTapsOn = 0;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (size_t k = 0; k < numberOfTaps; ++k)
+        {
+            const auto index = (size_t) c * numberOfTaps + k;
+            echoTapGains[index].setTargetValue (current.echoTaps[k] ? 1.0f : 0.0f);
+            swellTapGains[index].setTargetValue (current.swellTaps[k] ? 1.0f : 0.0f);
+        }
+    }
+
+    for (const auto on : current.swellTaps)
+        swellTapsOn += on ? 1 : 0;
+
+    auto swellGain = current.vintageMode ? 0.7 * std::pow (std::max (0.0, current.swell), 1.4854267)
+                                         : 0.6 * current.swell;
+
+    // More taps in the loop: less gain each.
+    switch (swellTapsOn)
+    {
+        case 2:  swellGain *= 0.6; break;
+        case 3:  swellGain *= 0.4; break;
+        case 4:  swellGain *= 0.45; break;
+        default: break;
+    }
+
+    for (auto& gain : swellGains)
+        gain.setTargetValue ((float) swellGain);
+
+    for (auto& drive : stageDrive)
+        drive.setTargetValue (current.vintageMode ? vintageDrive : 1.0f);
+
+    for (auto& makeup : stageMakeup)
+        makeup.setTargetValue (current.vintageMode ? vintageMakeup : 1.0f);
+
+    noise.setGain ((float) current.noiseLevel);
+    drySmoother.setTargetValue (current.dryGain);
+    echoSmoother.setTargetValue (current.echoGain);
+    toneSmoother.setTargetValue (toneGainFor (current.tone));
+
+    // 0.3 .. 5 times half the clock.
+    const auto filterFactor = std::pow (10.0, 1.2218487496163566 * current.darkFactor - 0.5228787452803376);
+
+    // 1000 Hz at 0 up to min (22000, 0.499 fs) at 1.
+    const auto highest = std::min (22000.0, 0.499 * sampleRate);
+    const auto tapCutoff = std::min (highest, std::pow (10.0, 3.0 + (std::log10 (highest) - 3.0) * current.darkFactor));
+
+    const auto slewCutoff = 1.0 / current.slewTime;
+    slewFilter.setCutoffFrequency (slewCutoff < 0.01 ? 0.01 : std::min (slewCutoff, 0.499 * sampleRate));
+
+    for (auto* chain : { &stagesA, &stagesB })
+    {
+        for (auto& stage : *chain)
+        {
+            stage.setFilterFactor ((float) filterFactor);
+            stage.setVintagePath (current.vintageMode);
+            stage.setAliasing ((float) current.aliasing);
+            stage.setHighQuality (current.highQuality);
+        }
+    }
+
+    for (auto& filter : tapLowpass)
+        filter.setCutoffFrequency ((float) tapCutoff);
+
+    mixer.setWetMixProportion (current.wetOnly ? 1.0f : 0.5f);
+
+    // The second chain stood still while it was unused: it starts again empty rather
+    // than replaying old echoes.
+    if (current.stereo && ! wasStereo)
+        for (auto& stage : stagesB)
+            stage.reset();
+}
+
+//==============================================================================
+void EchoEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (! prepared)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    if (changed.exchange (false))
+        recompute();
+
+    if (clearRequested.exchange (false))
+        reset();
+
+    const auto channels = std::min (block.getNumChannels(), (size_t) numChannels);
+    const auto numSamples = block.getNumSamples();
+    const auto used = block.getSubsetChannelBlock (0, channels);
+
+    for (size_t start = 0; start < numSamples; start += (size_t) maximumBlockSize)
+        processChunk (used.getSubBlock (start, std::min ((size_t) maximumBlockSize, numSamples - start)));
+}
+
+void EchoEngine::fillClockTrack (int numSamples) noexcept
+{
+    auto* track = clockTrack.getWritePointer (0);
+    const juce::dsp::AudioBlock<double> trackBlock (clockTrack.getArrayOfWritePointers(), 1, (size_t) numSamples);
+
+    // Keep the modulated delay inside the line.
+    const auto longest = getLongestDelayTime();
+    const auto base = std::clamp (current.delayTime, shortestDelay, longest / (1.0 + 0.5 * modulationSpan));
+    const auto depth = modulationSpan * std::min (0.5 * base, longestModulatedDelay);
+
+    lfo.process (trackBlock);
+
+    for (int i = 0; i < numSamples; ++i)
+        track[i] = std::pow (10.0, base + track[i] * depth);
+
+    slewFilter.process (trackBlock);
+
+    for (int i = 0; i < numSamples; ++i)
+        track[i] = delayForClock (stageCount, std::clamp (std::log10 (track[i]), shortestDelay, longest));
+}
+
+void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
+    const auto channels = (int) block.getNumChannels();
+
+    if (numSamples == 0)
+        return;
+
+    fillClockTrack (numSamples);
+
+    dcBlocker.process (block);
+
+    // The dry copy, at the dry level.
+    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, (size_t) channels)
+                                                            .getSubBlock (0, (size_t) numSamples);
+    dry.copyFrom (block);
+    applyRamp (drySmoother, dry);
+    mixer.pushDrySamples (dry);
+
+    // Noise for this block's samples only; in mono one channel serves all.
+    const auto noiseChannels = current.stereo ? channels : 1;
+    noise.process (juce::dsp::AudioBlock<float> (noiseBuffer).getSubsetChannelBlock (0, (size_t) noiseChannels)
+                                                             .getSubBlock (0, (size_t) numSamples));
+
+    const auto* track = clockTrack.getReadPointer (0);
+    int counter = clockCounter;
+
+    // The stages' clock is shared by the channels of a chain: each channel starts from
+    // the clock the block started with.
+    const auto startClockA = stagesA[0].getClockRate();
+    const auto startClockB = stagesB[0].getClockRate();
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto ownChain = current.stereo && c > 0;
+        auto& chain = ownChain ? stagesB : stagesA;
+        const auto clockOffset = ownChain ? stereoClockOffset : 0.0;
+
+        if (c > (ownChain ? 1 : 0))
+        {
+            for (auto& stage : chain)
+            {
+                stage.setClockRate (ownChain ? startClockB : startClockA);
+                stage.updateClock (c);
+            }
+        }
+        const auto* noiseSamples = noiseBuffer.getReadPointer (current.stereo ? c : 0);
+        auto* samples = block.getChannelPointer ((size_t) c);
+        auto* echoGains = echoTapGains.data() + c * numberOfTaps;
+        auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
+        auto& swellGain = swellGains[(size_t) c];
+        auto& drive = stageDrive[(size_t) c];
+        auto& makeup = stageMakeup[(size_t) c];
+        auto& envelope = envelopes[(size_t) c];
+
+        counter = clockCounter;
+        auto lastClock = -1.0;
+        float o[numberOfStages];
+
+        for (int s = 0; s < numSamples; ++s)
+        {
+            const auto x = samples[s];
+            const auto clock = track[s];
+            const auto g = drive.getNextValue();
+            const auto mk = makeup.getNextValue();
+            const auto m = 1.0f / mk;
+
+            if (counter == 0 && clock != lastClock)
+            {
+                for (auto& stage : chain)
+                {
+                    stage.setClockRate (clock + clockOffset);
+                    stage.updateClock (c);
+                }
+
+                lastClock = clock;
+            }
+
+            for (int i = 0; i < numberOfStages; ++i)
+                o[i] = m * chain[(size_t) i].pop (c);
+
+            if (++counter == clockInterval)
+                counter = 0;
+
+            if (! current.vintageMode)
+                for (int k = 0; k < numberOfTaps; ++k)
+                    o[2 * k + 1] = tapLowpass[(size_t) k].processSample (c, o[2 * k + 1]);
+
+            auto wet = 0.0f;
+            auto feedback = 0.0f;
+
+            for (int k = 0; k < numberOfTaps; ++k)
+            {
+                wet += echoGains[k].getNextValue() * o[2 * k + 1];
+                feedback += swellTapGain[k].getNextValue() * o[2 * k + 1];
+            }
+
+            samples[s] = wet * stageCompensation (g, mk) * wetTrim;
+
+            auto v = x - feedback * swellGain.getNextValue();
+            v = inputPeak.processSample (c, v);
+            for (auto& section : inputLowpass)
+                v = section.processSample (c, v);
+            v = std::clamp (v, -inputLimit, inputLimit);
+
+            const auto n = noiseSamples[s];
+            v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
+                                      : v + n;
+
+            chain[0].push (c, v * g);
+
+            for (int j = 1; j < numberOfStages; ++j)
+                chain[(size_t) j].push (c, o[j - 1] * g);
+        }
+    }
+
+    clockCounter = counter;
+
+    outputPeak.process (block);
+    for (auto& section : outputLowpass)
+        section.process (block);
+
+    if (toneSmoother.isSmoothing())
+    {
+        for (int s = 0; s < numSamples; ++s)
+        {
+            toneFilter.setGain (toneSmoother.getNextValue());
+
+            for (int c = 0; c < channels; ++c)
+            {
+                auto* samples = block.getChannelPointer ((size_t) c);
+                samples[s] = toneFilter.processSample (c, samples[s]);
+            }
+        }
+    }
+    else
+    {
+        toneFilter.process (block);
+    }
+
+    applyRamp (echoSmoother, block);
+    mixer.mixWetSamples (block);
+}
+
+} // namespace corvex

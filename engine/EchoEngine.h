@@ -1,0 +1,190 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+#include "engine/ClockedDelayStage.h"
+#include "engine/EnvelopeFollower.h"
+#include "engine/MatchedLowpass.h"
+#include "engine/ModulationLFO.h"
+#include "engine/NoiseSource.h"
+#include "engine/OnePoleTPTFilter.h"
+#include "engine/TypedIIRFilter.h"
+
+namespace corvex
+{
+
+/** The clocked-delay echo engine.
+
+    The input is band-limited, boosted and pushed through a chain of eight clocked delay
+    stages whose clock follows the (modulated, slewed) delay time, so every stage delays
+    by that time and the outputs of stages 2, 4, 6 and 8 are four echo taps at 2, 4, 6
+    and 8 times it. The taps chosen by the swell switches are fed back negatively. Noise
+    can be added ahead of the delay (optionally shaped by the input level); the wet sum
+    is filtered, toned and mixed with the dry signal.
+
+    Threads: prepare() runs while audio is stopped; process() and clear() on the audio
+    thread, never at the same time. The setters may be called from any thread: each
+    stores an atomic value and raises a flag that the next process() consumes before it
+    reads the settings. requestClear() hands a clear from another thread to the next
+    process().
+
+    Delays are limited to what a stage's line holds at the current rate (see
+    getLongestDelayTime()); a clear costs a small fixed amount whatever the delay.
+    Blocks longer than the prepared size are processed in pieces. No allocation outside
+    prepare().
+*/
+class EchoEngine
+{
+public:
+    EchoEngine();
+
+    //==============================================================================
+    /** Sizes everything for the block size, channel count and rate, then clears. A size
+        below 1 becomes 256, a channel count below 1 becomes 1, a rate of 0 or below
+        becomes 44100.
+    */
+    void prepare (int maximumBlockSize, int numChannels, double sampleRate);
+
+    /** Processes the block in place (channels beyond the prepared count are left
+        alone). Does nothing before the first prepare().
+    */
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** Empties the delay and every filter; audio thread only (or while process() cannot
+        run). Does nothing before the first prepare().
+    */
+    void clear() noexcept;
+
+    /** Any thread: the next process() clears before it runs. */
+    void requestClear() noexcept;
+
+    bool isPrepared() const noexcept                    { return prepared; }
+
+    /** The longest delay in seconds a stage can give at the prepared rate. */
+    double getLongestDelayTime() const noexcept;
+
+    static constexpr int maximumStageDelaySamples = 192000;
+    static constexpr int numberOfStages = 8;
+    static constexpr int numberOfTaps = 4;
+
+    //==============================================================================
+    // Settings. Each takes effect at the next process(), with a 50 ms ramp for levels.
+
+    /** Linear gain of the dry signal. */
+    void setDryGain (float linearGain) noexcept;
+    /** Linear gain of the wet signal. */
+    void setEchoGain (float linearGain) noexcept;
+    /** 0 .. 1: a high shelf at 2100 Hz from -10 dB to +1.5 dB. */
+    void setTone (float newTone) noexcept;
+    /** Mixes the wet signal alone, without the dry one. */
+    void setWetOnly (bool shouldBeWetOnly) noexcept;
+    /** Stage delay in seconds: the taps sound at 2, 4, 6 and 8 times it. */
+    void setDelayTime (double seconds) noexcept;
+    /** Time constant of the delay-time glide in seconds; 0 or below becomes 0.0001. */
+    void setSlewTime (double seconds) noexcept;
+    /** Feedback amount 0 .. 1. */
+    void setSwell (double amount) noexcept;
+    /** Whether tap 0 .. 3 reaches the output. */
+    void setEchoTap (int tap, bool isOn) noexcept;
+    /** Whether tap 0 .. 3 feeds the swell path. */
+    void setSwellTap (int tap, bool isOn) noexcept;
+    /** Linear level of the noise added ahead of the delay. */
+    void setNoiseLevel (double level) noexcept;
+    /** Shapes the noise by the input's envelope. */
+    void setNoiseEnvelope (bool shouldFollowInput) noexcept;
+    /** Modulation depth 0 .. 1 of the delay time. */
+    void setGyrofaneDepth (double depth) noexcept;
+    /** Modulation rate in Hz. */
+    void setGyrofaneSpeed (double hz) noexcept;
+    /** 0 .. 1: the stages' band limit relative to their clock, and the tap lowpass. */
+    void setDarkFactor (double amount) noexcept;
+    /** Vintage: band-limited sample-and-hold stages driven harder; modern: soft-clipped
+        stages with lowpassed taps.
+    */
+    void setVintageMode (bool shouldBeVintage) noexcept;
+    /** 0 .. 1 blend from the clean to the held sample inside the stages. */
+    void setAliasing (double amount) noexcept;
+    /** Adds the stages' low shelf. */
+    void setHighQuality (bool shouldUseHighQuality) noexcept;
+    /** Channel 1 runs its own chain, clocked 2 Hz faster, with its own noise. */
+    void setStereo (bool shouldBeStereo) noexcept;
+
+private:
+    using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using Chain = std::array<ClockedDelayStage, numberOfStages>;
+
+    // What process() works with: one copy of the settings, taken by recompute().
+    struct Settings
+    {
+        float dryGain = 1.0f, echoGain = 0.5f, tone = 0.5f;
+        bool wetOnly = false;
+        double delayTime = (double) 0.0333f, slewTime = (double) 0.001f;
+        double swell = 0.0, noiseLevel = 0.0, gyrofaneDepth = 0.0, gyrofaneSpeed = 1.0;
+        double darkFactor = 0.5, aliasing = 1.0;
+        std::array<bool, numberOfTaps> echoTaps { true, true, true, true };
+        std::array<bool, numberOfTaps> swellTaps { true, true, true, true };
+        bool vintageMode = true, highQuality = false, stereo = false, noiseEnvelope = false;
+    };
+
+    template <typename Value>
+    void store (std::atomic<Value>& setting, Value newValue) noexcept;
+
+    void setupFilters();
+    void reset() noexcept;
+    void recompute() noexcept;
+    void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void fillClockTrack (int numSamples) noexcept;
+    double boundedDelay (double seconds) const noexcept;
+    static float toneGainFor (float tone) noexcept;
+
+    //==============================================================================
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    int maximumBlockSize = 256;
+    bool prepared = false;
+
+    // Written by the setters on any thread.
+    std::atomic<float> dryGain { 1.0f }, echoGain { 0.5f }, tone { 0.5f };
+    std::atomic<bool> wetOnly { false };
+    std::atomic<double> delayTime { (double) 0.0333f }, slewTime { (double) 0.001f };
+    std::atomic<double> swell { 0.0 }, noiseLevel { 0.0 }, gyrofaneDepth { 0.0 }, gyrofaneSpeed { 1.0 };
+    std::atomic<double> darkFactor { 0.5 }, aliasing { 1.0 };
+    std::array<std::atomic<bool>, numberOfTaps> echoTaps { true, true, true, true };
+    std::array<std::atomic<bool>, numberOfTaps> swellTaps { true, true, true, true };
+    std::atomic<bool> vintageMode { true }, highQuality { false }, stereo { false }, noiseEnvelope { false };
+    std::atomic<bool> changed { true };
+    std::atomic<bool> clearRequested { false };
+
+    Settings current;
+
+    // Audio-thread state.
+    juce::AudioBuffer<float> noiseBuffer;
+    std::array<MatchedLowpass<float>, 3> inputLowpass;
+    TypedIIRFilter<float> inputPeak;
+    OnePoleTPTFilter<float> dcBlocker;
+    Smoothed drySmoother, echoSmoother, toneSmoother;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::dsp::DryWetMixer<float> mixer;
+    std::array<MatchedLowpass<float>, 3> outputLowpass;
+    TypedIIRFilter<float> outputPeak;
+    TypedIIRFilter<float> toneFilter;
+    std::vector<Smoothed> swellGains, stageDrive, stageMakeup;
+    juce::AudioBuffer<double> clockTrack;
+    ModulationLFO<double> lfo;
+    std::array<OnePoleTPTFilter<float>, numberOfTaps> tapLowpass;
+    Chain stagesA, stagesB;
+    NoiseSource<float> noise;
+    std::vector<EnvelopeFollower<float>> envelopes;
+    int clockCounter = 0;
+    static constexpr int clockInterval = 8;
+    std::vector<Smoothed> echoTapGains, swellTapGains;   // index 4 x channel + tap
+    static constexpr int stageCount = 512;
+    OnePoleTPTFilter<double> slewFilter;
+};
+
+} // namespace corvex
