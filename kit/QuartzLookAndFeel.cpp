@@ -347,8 +347,8 @@ namespace quartz
         if (target->getName() != "MaterialSwitch")
             return parent;
 
-        // The material switch sits three levels inside its panel: its menu
-        // opens on the panel's parent.
+        // The material switch is nested deeper than other widgets: its menu
+        // opens four levels up, or as a window of its own at three.
         juce::Array<juce::Component*> ancestors;
 
         for (auto* c = parent; c != nullptr && ancestors.size() < 4; c = c->getParentComponent())
