@@ -1,0 +1,138 @@
+// Cost of the echo engine on stereo blocks: per block, as a real-time factor
+// ("realtime": seconds of audio per second of processing) and per sample, at the
+// default settings and at a worst case, and the longest block that includes a clear.
+#include <benchmark/benchmark.h>
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/EchoEngine.h"
+
+namespace
+{
+constexpr int numChannels = 2;
+
+// Everything that costs: vintage stages with the high-quality shelf, two chains, full
+// modulation at 10 Hz, full swell through all taps, noise with envelope, and a tone
+// that never stops ramping.
+void applyWorstCase (corvex::EchoEngine& engine)
+{
+    engine.setVintageMode (true);
+    engine.setHighQuality (true);
+    engine.setStereo (true);
+    engine.setGyrofaneSpeed (10.0);
+    engine.setGyrofaneDepth (1.0);
+    engine.setSwell (1.0);
+    engine.setNoiseLevel (0.1);
+    engine.setNoiseEnvelope (true);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        engine.setEchoTap (k, true);
+        engine.setSwellTap (k, true);
+    }
+}
+
+struct Rig
+{
+    Rig (double rate, int blockSize, bool worst)
+        : buffer (numChannels, blockSize)
+    {
+        engine->prepare (blockSize, numChannels, rate);
+
+        if (worst)
+            applyWorstCase (*engine);
+
+        juce::Random random (1);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+        // Fill the delay lines before measuring.
+        for (int i = 0; i < (int) (rate / blockSize); ++i)
+            process();
+    }
+
+    void process()
+    {
+        engine->process (juce::dsp::AudioBlock<float> (buffer));
+    }
+
+    std::unique_ptr<corvex::EchoEngine> engine = std::make_unique<corvex::EchoEngine>();
+    juce::AudioBuffer<float> buffer;
+};
+
+void reportRates (benchmark::State& state, double rate, int blockSize)
+{
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["realtime"] = benchmark::Counter (blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ns/sample"] = benchmark::Counter (1.0e-9 * blockSize,
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: sample rate, block size, worst case (0 or 1).
+void echoEngineBlock (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    const auto blockSize = (int) state.range (1);
+    const auto worst = state.range (2) != 0;
+    Rig rig (rate, blockSize, worst);
+    auto block = 0;
+
+    for (auto _ : state)
+    {
+        if (worst)
+            rig.engine->setTone ((block++ & 1) != 0 ? 0.8f : 0.2f);
+
+        rig.process();
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+    }
+
+    reportRates (state, rate, blockSize);
+}
+
+// A clear followed by a 64-sample block, worst case, lines full. "longest/block" is
+// the longest such block measured, as a fraction of the block's own duration.
+void echoEngineClearBlock (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    constexpr int blockSize = 64;
+    Rig rig (rate, blockSize, true);
+    double longest = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        rig.engine->clear();
+        rig.process();
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        longest = std::max (longest, seconds);
+        benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+
+        // Let the lines fill a little again.
+        state.PauseTiming();
+        for (int i = 0; i < 16; ++i)
+            rig.process();
+        state.ResumeTiming();
+    }
+
+    reportRates (state, rate, blockSize);
+    state.counters["longest/block"] = longest * rate / blockSize;
+}
+} // namespace
+
+BENCHMARK (echoEngineBlock)
+    ->ArgNames ({ "rate", "block", "worst" })
+    ->ArgsProduct ({ { 48000, 192000 }, { 256, 32 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (echoEngineClearBlock)
+    ->ArgNames ({ "rate" })
+    ->Args ({ 48000 })
+    ->Args ({ 192000 })
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
