@@ -221,8 +221,15 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
 
 void EchoEngine::clear() noexcept
 {
-    if (prepared)
-        reset();
+    if (! prepared)
+        return;
+
+    // Settings changed since the last block take effect at once, so the
+    // cleared engine starts at its new levels instead of ramping from the old.
+    if (changed.exchange (false))
+        recompute();
+
+    reset();
 }
 
 void EchoEngine::requestClear() noexcept
@@ -494,8 +501,10 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
                 lastClock = clock;
             }
 
-            for (int i = 0; i < numberOfStages; ++i)
-                o[i] = m * chain[(size_t) i].pop (c);
+            ClockedDelayStage::popEach (chain.data(), numberOfStages, c, o);
+
+            for (auto& output : o)
+                output *= m;
 
             if (++counter == clockInterval)
                 counter = 0;

@@ -1,38 +1,326 @@
 #include "CorvexProcessor.h"
 
+#include "CorvexDivisions.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double gainRampSeconds = 0.015;
+    constexpr double modeFadeSeconds = 0.06;
+
+    // A level in dB to a linear gain; -100 dB and below is silence.
+    float decibelsToGain (double decibels) noexcept
+    {
+        return decibels <= -100.0 ? 0.0f : (float) std::pow (10.0, 0.05 * decibels);
+    }
+
+    double rawToDecibels (double raw, double offset, double floor) noexcept
+    {
+        const auto decibels = raw > 0.0 ? 20.0 * std::log10 (raw) : -1000.0;
+        return decibels <= -100.0 ? floor : decibels + offset;
+    }
+
+    double softClip (double s) noexcept
+    {
+        const auto a = std::abs (s);
+        const auto s2 = s * s;
+        return s * ((a * 0.821226666969744 + 0.893229853513558) * s2 + (a * 2.45550750702956 + 2.45550750702956))
+             / (std::abs (s * a * 0.814642734961073 + s) * (s2 + 2.44506634652299) + 2.44506634652299);
+    }
+}
+
 void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    currentSampleRate = sampleRate;
-    currentBlockSize = maximumExpectedSamplesPerBlock;
+    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    currentBlockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : 256;
+
+    // Padded to a multiple of 4 samples; reallocated only when the size changes.
+    const auto paddedSize = (currentBlockSize + 3) & ~3;
+    stereoWork.setSize (2, paddedSize, false, false, true);
+    dryCopy.setSize (2, paddedSize, false, false, true);
 
     for (auto* parameter : parameterTable)
     {
         if (auto* floatParameter = dynamic_cast<quartz::QuartzParameterFloat*> (parameter))
-            floatParameter->prepareSmoothers (sampleRate);
+            floatParameter->prepareSmoothers (currentSampleRate);
         else if (auto* boolParameter = dynamic_cast<quartz::QuartzParameterBool*> (parameter))
-            boolParameter->prepareSmoothers (sampleRate);
+            boolParameter->prepareSmoothers (currentSampleRate);
     }
 
+    const auto rate = currentSampleRate > 2.0 ? currentSampleRate : 44100.0;
+    inputGain.setLength ((int) (gainRampSeconds * rate));
+    outputGain.setLength ((int) (gainRampSeconds * rate));
+
+    for (auto& engine : engines)
+        engine.prepare (currentBlockSize, 2, rate);
+
+    modeGain.setLength ((int) (modeFadeSeconds * rate));
+    modeGain.jumpTo (1.0f);
+    modeState = -1;
+    activeMode = pendingMode = isOn (mode) ? 1 : 0;
+
+    updateParameters();
+    prepareBypass (currentSampleRate); // starts at the bypass state just read, without a fade
     reset();
+    parametersChanged = false;
 }
 
 void CorvexProcessor::reset()
 {
+    clearEngines();
+
+    if (clearOnReset)
+        clearEngines();
+}
+
+void CorvexProcessor::clearEngines()
+{
+    for (auto& engine : engines)
+        engine.clear();
+}
+
+void CorvexProcessor::setBypassState (bool bypassed)
+{
+    const bool changed = bypassed != bypassActive;
+    quartz::QuartzProcessor::setBypassState (bypassed);
+
+    if (changed || bypassed)
+        bypassClearRequested = true;
+}
+
+//==============================================================================
+void CorvexProcessor::readPlayHead()
+{
+    hostBpm = defaultTempo;
+    const auto previousPlaying = hostPlaying;
+    hostPlaying = false;
+
+    auto* playHead = getPlayHead();
+
+    if (playHead == nullptr)
+        return;
+
+    if (const auto position = playHead->getPosition())
+    {
+        if (const auto bpm = position->getBpm())
+            hostBpm = *bpm;
+
+        hostPlaying = position->getIsPlaying();
+    }
+    else
+    {
+        hostPlaying = previousPlaying;
+    }
+}
+
+double CorvexProcessor::getSyncedStageDelay() const
+{
+    const auto bpm = std::isfinite (hostBpm) && hostBpm > 0.0 ? hostBpm : defaultTempo;
+    const auto index = CorvexDivisions::indexFor (getParameter (baseDelay).getValue());
+    return 60.0 / bpm * CorvexDivisions::beatsPerDivision[(size_t) index];
 }
 
 void CorvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // Mono in, stereo out: the input channel feeds both outputs.
+    const auto numSamples = buffer.getNumSamples();
     const auto inputs = getTotalNumInputChannels();
-    const auto outputs = getTotalNumOutputChannels();
+    const auto outputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
 
-    for (int channel = inputs; channel < outputs; ++channel)
+    for (int channel = juce::jmin (inputs, 2); channel < outputs; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    readPlayHead();
+
+    if (clearOnStart)
     {
-        if (inputs > 0)
-            buffer.copyFrom (channel, 0, buffer, 0, 0, buffer.getNumSamples());
+        if (! hostPlaying)
+            clearArmed = true;
+        else if (clearArmed)
+        {
+            clearEngines();
+            clearArmed = false;
+        }
+    }
+
+    if (isTempoSyncActive())
+        for (auto& engine : engines)
+            engine.setDelayTime (getSyncedStageDelay());
+
+    if (parametersChanged.exchange (false))
+        updateParameters();
+
+    if (! ((inputs == 2 && outputs == 2) || (inputs == 1 && (outputs == 1 || outputs == 2))))
+        return;
+
+    // Hosts may send more samples than they announced: work in chunks that
+    // fit the buffers sized by prepareToPlay.
+    for (int start = 0; start < numSamples; start += currentBlockSize)
+    {
+        const auto chunk = juce::jmin (currentBlockSize, numSamples - start);
+
+        if (inputs == 2)
+        {
+            processMain (buffer, start, chunk);
+            continue;
+        }
+
+        for (int channel = 0; channel < 2; ++channel)
+            stereoWork.copyFrom (channel, 0, buffer, 0, start, chunk);
+
+        processMain (stereoWork, 0, chunk);
+
+        for (int channel = 0; channel < outputs; ++channel)
+            buffer.copyFrom (channel, start, stereoWork, channel, 0, chunk);
+    }
+}
+
+void CorvexProcessor::updateParameters()
+{
+    const auto raw = [this] (ParameterIndex index) { return (double) getFloatParameter (index).get(); };
+    const auto x = [this] (ParameterIndex index) { return (double) getParameter (index).getValue(); };
+
+    inputGain.setTarget (decibelsToGain (rawToDecibels (raw (input), -6.0, -106.0)));
+    outputGain.setTarget (decibelsToGain (rawToDecibels (raw (output), 6.0, -94.0)));
+
+    const bool vintage = isOn (mode);
+    const auto delay = juce::jlimit (0.0, 1.0, x (baseDelay));
+
+    for (size_t i = 0; i < engines.size(); ++i)
+    {
+        auto& engine = engines[i];
+        engine.setDryGain (decibelsToGain (rawToDecibels (raw (dry), 0.0, -1000.0)));
+        engine.setEchoGain (decibelsToGain (rawToDecibels (raw (echo), 0.0, -1000.0)));
+        engine.setGyrofaneDepth (x (gyrofaneDepth));
+        engine.setGyrofaneSpeed (raw (gyrofaneSpeed));
+
+        for (int tap = 0; tap < 4; ++tap)
+        {
+            engine.setEchoTap (tap, isOn ((ParameterIndex) (echo1 + tap)));
+            engine.setSwellTap (tap, isOn ((ParameterIndex) (swell1 + tap)));
+        }
+
+        engine.setSwell (std::pow (x (swell), 1.5));
+        engine.setTone ((float) x (tone));
+        engine.setSlewTime (0.0001 + 0.9999 * x (slewTime) * x (slewTime));
+        engine.setDarkFactor (x (darkFactor));
+        engine.setNoiseLevel (raw (noiseLevel));
+        engine.setNoiseEnvelope (isOn (noiseEnvelope));
+        engine.setVintageMode (i == 1);
+        engine.setAliasing (x (aliasing));
+        engine.setHighQuality (highQuality);
+        engine.setStereo (isOn (stereo));
+
+        // Each stage delays by half the time the knob shows, so the first
+        // echo (after two stages) lands on the shown time.
+        if (vintage)
+            engine.setDelayTime (0.000512 + 0.050688 * delay);
+        else if (! isOn (delaySync))
+            engine.setDelayTime ((0.001 + 1.999 * delay * delay) / 2.0);
         else
-            buffer.clear (channel, 0, buffer.getNumSamples());
+            engine.setDelayTime (getSyncedStageDelay());
+    }
+
+    const auto newMode = vintage ? 1 : 0;
+
+    if (newMode != pendingMode)
+    {
+        pendingMode = newMode;
+        modeState = 0;
+    }
+
+    setBypassState (! isOn (bypass));
+}
+
+void CorvexProcessor::advanceModeCrossfade()
+{
+    switch (modeState)
+    {
+        case 0:
+            modeGain.setTarget (0.0f);
+            modeState = 1;
+            break;
+
+        case 1:
+            if (! modeGain.isRamping())
+            {
+                engines[(size_t) activeMode].clear();
+                activeMode = pendingMode;
+                modeState = 2;
+            }
+            break;
+
+        case 2:
+            modeGain.setTarget (1.0f);
+            modeState = 3;
+            break;
+
+        case 3:
+            if (! modeGain.isRamping())
+                modeState = -1;
+            break;
+
+        default:
+            break;
+    }
+}
+
+void CorvexProcessor::processMain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (isBypassFullyEngaged())
+    {
+        if (bypassClearRequested)
+        {
+            clearEngines();
+            bypassClearRequested = false;
+        }
+
+        return;
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+        dryCopy.copyFrom (channel, 0, buffer, channel, startSample, numSamples);
+
+    auto* left = buffer.getWritePointer (0, startSample);
+    auto* right = buffer.getWritePointer (1, startSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = inputGain.getNext();
+        left[i] *= gain;
+        right[i] *= gain;
+    }
+
+    advanceModeCrossfade();
+
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) startSample, (size_t) numSamples);
+    engines[(size_t) activeMode].process (block);
+
+    applySoftClipAndOutputGain (buffer, startSample, numSamples);
+    applyBypassCrossfade (buffer, dryCopy, startSample, numSamples);
+}
+
+void CorvexProcessor::applySoftClipAndOutputGain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    auto* left = buffer.getWritePointer (0, startSample);
+    auto* right = buffer.getWritePointer (1, startSample);
+    const bool clip = softClipEnabled;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = outputGain.getNext() * modeGain.getNext();
+
+        if (clip)
+        {
+            left[i] = (float) softClip (left[i]) * gain;
+            right[i] = (float) softClip (right[i]) * gain;
+        }
+        else
+        {
+            left[i] *= gain;
+            right[i] *= gain;
+        }
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/EchoEngine.h"
+
+#include "QuartzGainRamp.h"
 #include "QuartzParameters.h"
 #include "QuartzProcessor.h"
 #include "SharedData.h"
@@ -104,12 +107,38 @@ public:
     static juce::String slewTimeToText (float normalisedValue);
     static float slewTimeFromText (const juce::String& text);
 
+    /** Bypass crossfade, plus a clear of both engines once the bypass is
+        fully engaged, so no old echo is heard on the way back. */
+    void setBypassState (bool bypassed) override;
+
     /** Raised by every parameter change; the audio thread takes it once per block. */
     bool takeParametersChanged() noexcept           { return parametersChanged.exchange (false); }
 
 private:
     void createParameters();
+    void updateParameters();
+    void processMain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void readPlayHead();
+    void advanceModeCrossfade();
+    void applySoftClipAndOutputGain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void clearEngines();
+    double getSyncedStageDelay() const;
     bool isOn (ParameterIndex index) const          { return getParameter (index).getValue() >= 0.5f; }
+
+    // Engine 0 runs in "Modern" mode, engine 1 in "Vintage".
+    std::array<corvex::EchoEngine, 2> engines;
+
+    juce::AudioBuffer<float> stereoWork, dryCopy;
+    double hostBpm = defaultTempo;
+    bool hostPlaying = false;
+    bool clearArmed = false;
+    bool bypassClearRequested = false;
+    quartz::QuartzGainRamp inputGain, outputGain;
+
+    // "Mode" changes fade the output out, clear the old engine, switch and
+    // fade back in: state 0 -> 1 (fading out) -> 2 -> 3 (fading in) -> -1.
+    quartz::QuartzGainRamp modeGain;
+    int modeState = -1, activeMode = 1, pendingMode = 1;
 
     std::atomic<bool> parametersChanged { false };
     std::array<juce::RangedAudioParameter*, numParameters> parameterTable {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QuartzGainRamp.h"
 #include "SettingsStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,6 +38,16 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void releaseResources() override                {}
 
+    /** Starts the crossfade into (true) or out of bypass. */
+    virtual void setBypassState (bool bypassed);
+
+    /** Bypassed and the crossfade into bypass has ended: the input passes
+        through untouched. */
+    bool isBypassFullyEngaged() const noexcept
+    {
+        return bypassActive && ! bypassEffectGain.isRamping() && bypassEffectGain.current == 0.0f;
+    }
+
     const juce::String& getProductName() const noexcept  { return productName; }
     const juce::String& getMakerName() const noexcept    { return makerName; }
     const juce::PluginHostType& getHostType() const noexcept { return hostType; }
@@ -53,6 +64,16 @@ public:
 
 protected:
     static constexpr double defaultTempo = 120.0;
+    static constexpr double bypassFadeSeconds = 0.02;
+
+    void prepareBypass (double sampleRate) noexcept;
+
+    /** While crossfading: wet = wet * effect gain + dry * dry gain, per sample. */
+    void applyBypassCrossfade (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
+                               int startSample, int numSamples) noexcept;
+
+    bool bypassRequested = false, bypassActive = false;
+    QuartzGainRamp bypassEffectGain, bypassDryGain;
 
     const juce::String productName, makerName;
     double currentSampleRate = 44100.0;

@@ -22,9 +22,9 @@ clap_id configWith (const host::PluginInstance& instance, uint32_t inputs, uint3
 }
 } // namespace
 
-// Until the echo engine exists the processor passes its input through;
-// with it, this becomes a check of the dry path.
-TEST (ClapAudio, PassesAudioThroughUnchangedInEveryLayout)
+// "Bypass" off (its sense is inverted: "on" while the effect runs) passes the
+// input through untouched.
+TEST (ClapAudio, BypassedPassesAudioThroughUnchangedInEveryLayout)
 {
     const struct
     {
@@ -42,6 +42,7 @@ TEST (ClapAudio, PassesAudioThroughUnchangedInEveryLayout)
         auto instance = test::createCorvex();
         ASSERT_NE (instance, nullptr);
         ASSERT_TRUE (instance->selectAudioPortsConfig (configWith (*instance, c.inputs, c.outputs)));
+        ASSERT_TRUE (instance->setParamValue (test::idOf (*instance, "Bypass"), 0.0));
 
         const auto input = host::makeNoise (48000, 0.5, c.inputs, 0.5f, 7);
         host::AudioData output;
@@ -107,6 +108,7 @@ TEST (ClapAudio, TransportEventsMidBlockKeepTheAudioIntact)
 {
     auto instance = test::createCorvex();
     ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->setParamValue (test::idOf (*instance, "Bypass"), 0.0));
     ASSERT_TRUE (instance->activate (48000.0, 1, 512));
 
     host::Transport transport;
@@ -127,6 +129,37 @@ TEST (ClapAudio, TransportEventsMidBlockKeepTheAudioIntact)
     EXPECT_TRUE (std::all_of (left.begin(), left.end(), [] (float s) { return s == 0.5f; }));
     EXPECT_TRUE (std::all_of (right.begin(), right.end(), [] (float s) { return s == -0.5f; }));
     EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
+}
+
+// The defaults: "Vintage", echo tap 1 on, "Base Delay" 66.6ms, so every
+// click comes back 66.6 ms later.
+TEST (ClapAudio, DefaultSettingsEchoEveryClickAtTheShownTime)
+{
+    auto instance = test::createCorvex();
+    ASSERT_NE (instance, nullptr);
+    const auto baseDelay = test::idOf (*instance, "Base Delay");
+    ASSERT_EQ (instance->valueToText (baseDelay, *instance->getParamValue (baseDelay)).value_or (""), "66.6ms");
+
+    constexpr uint32_t rate = 48000;
+    const auto input = host::makeClicks (rate, 2.0, 2, 0.5);
+    host::AudioData output;
+    host::RenderSettings settings;
+    std::string error;
+    ASSERT_TRUE (host::renderOffline (*instance, input, output, settings, &error)) << error;
+    ASSERT_TRUE (allFinite (output.channels[0]));
+
+    for (int click = 0; click < 4; ++click)
+    {
+        // The loudest sample between 10 ms and 200 ms after the click.
+        const auto from = (size_t) (click * 0.5 * rate + 0.010 * rate);
+        const auto to = (size_t) (click * 0.5 * rate + 0.200 * rate);
+        const auto& left = output.channels[0];
+        const auto peak = std::max_element (left.begin() + (long) from, left.begin() + (long) to,
+                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        const auto seconds = (double) (peak - left.begin()) / rate - click * 0.5;
+        EXPECT_NEAR (seconds, 0.0666, 0.002) << "click " << click;
+        EXPECT_GT (20.0 * std::log10 (std::abs (*peak)), -30.0) << "click " << click;
+    }
 }
 
 TEST (ClapLifecycle, DestroyWithoutDeactivatingIsSafe)

@@ -1,0 +1,141 @@
+// Whole-processor cost: 48 and 192 kHz stereo, 256- and 32-sample blocks,
+// default settings and a worst case. Each run reports the real-time factor
+// (audio seconds per CPU second) and nanoseconds per sample; for repeatable
+// instruction counts run one filter under callgrind:
+//   valgrind --tool=callgrind ./bench_processor --benchmark_filter=Worst/48000/256
+#include "processor/CorvexProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+
+namespace
+{
+    using Index = CorvexProcessor::ParameterIndex;
+
+    struct ScopedJuce
+    {
+        juce::ScopedJuceInitialiser_GUI initialiser;
+    };
+
+    void setText (CorvexProcessor& processor, Index index, const juce::String& text)
+    {
+        auto& parameter = processor.getParameter (index);
+        parameter.setValueNotifyingHost (parameter.getValueForText (text));
+    }
+
+    void makeWorstCase (CorvexProcessor& processor)
+    {
+        setText (processor, CorvexProcessor::mode, "Vintage");
+        setText (processor, CorvexProcessor::stereo, "on");
+        setText (processor, CorvexProcessor::noiseEnvelope, "on");
+        setText (processor, CorvexProcessor::gyrofaneSpeed, "10");
+        processor.getParameter (CorvexProcessor::gyrofaneDepth).setValueNotifyingHost (1.0f);
+        processor.getParameter (CorvexProcessor::swell).setValueNotifyingHost (1.0f);
+
+        for (int tap = 0; tap < 4; ++tap)
+        {
+            processor.getParameter ((Index) (CorvexProcessor::echo1 + tap)).setValueNotifyingHost (1.0f);
+            processor.getParameter ((Index) (CorvexProcessor::swell1 + tap)).setValueNotifyingHost (1.0f);
+        }
+
+        processor.highQuality = true;
+    }
+
+    juce::AudioBuffer<float> makeNoise (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        std::minstd_rand random (7);
+        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, noise (random));
+
+        return buffer;
+    }
+
+    void runProcessor (benchmark::State& state, bool worstCase)
+    {
+        ScopedJuce juce;
+        const auto sampleRate = (double) state.range (0);
+        const auto blockSize = (int) state.range (1);
+
+        CorvexProcessor processor;
+        if (worstCase)
+            makeWorstCase (processor);
+
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        const auto source = makeNoise (blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+
+            // Tone automated: a new value every block.
+            if (worstCase)
+                processor.getParameter (CorvexProcessor::tone).setValueNotifyingHost ((float) (block++ % 100) / 100.0f);
+
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        const auto samples = (double) state.iterations() * blockSize;
+        state.counters["realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+        state.counters["ns/sample"] = benchmark::Counter (samples * 1.0e-9,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    void Default (benchmark::State& state)  { runProcessor (state, false); }
+    void Worst (benchmark::State& state)    { runProcessor (state, true); }
+
+    // The longest single 64-sample block, transport starts (with their clear)
+    // included, as a fraction of the block's own duration.
+    void LongestBlockWithClear (benchmark::State& state)
+    {
+        ScopedJuce juce;
+        const auto sampleRate = (double) state.range (0);
+        constexpr int blockSize = 64;
+
+        CorvexProcessor processor;
+        makeWorstCase (processor);
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        const auto source = makeNoise (blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double longest = 0.0;
+
+        for (auto _ : state)
+        {
+            // Fill the lines for a while, then clear them as a transport start would.
+            for (int i = 0; i < 200; ++i)
+            {
+                buffer.makeCopyOf (source, true);
+                processor.processBlock (buffer, midi);
+            }
+
+            buffer.makeCopyOf (source, true);
+            const auto start = std::chrono::steady_clock::now();
+            processor.reset();
+            processor.processBlock (buffer, midi);
+            const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            longest = std::max (longest, seconds);
+        }
+
+        state.counters["longest/blockDuration"] = longest / (blockSize / sampleRate);
+    }
+}
+
+BENCHMARK (Default)->Args ({ 48000, 256 })->Args ({ 48000, 32 })->Args ({ 192000, 256 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (Worst)->Args ({ 48000, 256 })->Args ({ 48000, 32 })->Args ({ 192000, 256 })->Args ({ 192000, 32 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (LongestBlockWithClear)->Arg (48000)->Arg (192000)->Iterations (20)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,295 @@
+#include "processor/CorvexProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    using Index = CorvexProcessor::ParameterIndex;
+
+    class FakePlayHead : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        double bpm = 120.0;
+        bool playing = false;
+    };
+
+    // A processor at 48 kHz with only the first echo tap heard (no dry, no
+    // swell, no noise), so the output is the first echo alone.
+    struct AudioPathFixture : public ::testing::Test
+    {
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 256;
+
+        CorvexProcessor processor;
+        FakePlayHead playHead;
+        juce::MidiBuffer midi;
+
+        void SetUp() override
+        {
+            processor.setPlayHead (&playHead);
+            setText (CorvexProcessor::dry, "-inf");
+            setText (CorvexProcessor::swell1, "off");
+            setText (CorvexProcessor::noiseLevel, "-inf");
+            setText (CorvexProcessor::gyrofaneDepth, "0");
+        }
+
+        void setText (Index index, const juce::String& text)
+        {
+            auto& parameter = processor.getParameter (index);
+            parameter.setValueNotifyingHost (parameter.getValueForText (text));
+        }
+
+        void prepare (int inputs = 2, int outputs = 2, double rate = sampleRate, int block = blockSize)
+        {
+            processor.setPlayConfigDetails (inputs, outputs, rate, block);
+            processor.prepareToPlay (rate, block);
+        }
+
+        // Runs the signal through in host blocks; returns channel 0 of the output.
+        juce::AudioBuffer<float> run (const juce::AudioBuffer<float>& input, int block = blockSize,
+                                      int outputs = 2)
+        {
+            juce::AudioBuffer<float> output (juce::jmax (outputs, input.getNumChannels()), input.getNumSamples());
+            output.clear();
+
+            for (int channel = 0; channel < input.getNumChannels(); ++channel)
+                output.copyFrom (channel, 0, input, channel, 0, input.getNumSamples());
+
+            for (int start = 0; start < input.getNumSamples(); start += block)
+            {
+                const auto length = juce::jmin (block, input.getNumSamples() - start);
+                juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), output.getNumChannels(), start, length);
+                processor.processBlock (view, midi);
+            }
+
+            return output;
+        }
+
+        static juce::AudioBuffer<float> impulse (double seconds, int channels = 2)
+        {
+            juce::AudioBuffer<float> buffer (channels, (int) (seconds * sampleRate));
+            buffer.clear();
+            for (int channel = 0; channel < channels; ++channel)
+                buffer.setSample (channel, 0, 1.0f);
+            return buffer;
+        }
+
+        static juce::AudioBuffer<float> silence (double seconds)
+        {
+            juce::AudioBuffer<float> buffer (2, (int) (seconds * sampleRate));
+            buffer.clear();
+            return buffer;
+        }
+
+        static int peakIndex (const juce::AudioBuffer<float>& buffer, int channel = 0)
+        {
+            int best = 0;
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+                    best = i;
+            return best;
+        }
+
+        static float peakLevel (const juce::AudioBuffer<float>& buffer, int start = 0, int end = -1)
+        {
+            end = end < 0 ? buffer.getNumSamples() : end;
+            float peak = 0.0f;
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = start; i < end; ++i)
+                    peak = std::max (peak, std::abs (buffer.getSample (channel, i)));
+            return peak;
+        }
+
+        static void expectFinite (const juce::AudioBuffer<float>& buffer)
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << channel << " " << i;
+        }
+    };
+
+    constexpr double toleranceSeconds = 0.002;
+}
+
+TEST_F (AudioPathFixture, FirstEchoLandsOnTheShownTime)
+{
+    struct Case { const char* mode; const char* sync; const char* delay; double bpm; double seconds; };
+
+    for (const auto c : { Case { "Vintage", "off", "50ms", 120.0, 0.050 },
+                          Case { "Vintage", "on", "20ms", 120.0, 0.020 },   // no sync in Vintage
+                          Case { "Modern", "off", "100ms", 120.0, 0.100 },
+                          Case { "Modern", "off", "837.5", 120.0, 0.8375 },
+                          Case { "Modern", "on", "1/4", 120.0, 0.5 },
+                          Case { "Modern", "on", "1/8", 90.0, 1.0 / 3.0 },
+                          Case { "Modern", "on", "1/4", 0.0, 0.5 },         // no tempo counts as 120
+                          Case { "Modern", "on", "1/4", -30.0, 0.5 } })
+    {
+        playHead.bpm = c.bpm;
+        setText (CorvexProcessor::mode, c.mode);
+        setText (CorvexProcessor::delaySync, c.sync);
+        setText (CorvexProcessor::baseDelay, c.delay);
+        prepare();
+
+        const auto out = run (impulse (c.seconds + 0.3));
+        EXPECT_NEAR (peakIndex (out) / sampleRate, c.seconds, toleranceSeconds)
+            << c.mode << " sync " << c.sync << " " << c.delay << " at " << c.bpm << " BPM";
+        EXPECT_GT (juce::Decibels::gainToDecibels (peakLevel (out)), -30.0f);
+    }
+}
+
+TEST_F (AudioPathFixture, TransportStartClearsOncePerStart)
+{
+    setText (CorvexProcessor::mode, "Modern");
+    setText (CorvexProcessor::baseDelay, "400ms");
+    prepare();
+
+    // A click while stopped; playback starts before its echo arrives.
+    run (impulse (0.2));
+    playHead.playing = true;
+    EXPECT_LT (peakLevel (run (silence (0.6))), 1.0e-4f);
+
+    // While playing, a new click is echoed: the clear happened only at the start.
+    EXPECT_GT (peakLevel (run (impulse (0.6))), 0.01f);
+
+    // Stop, click, start again: cleared again.
+    playHead.playing = false;
+    run (impulse (0.2));
+    playHead.playing = true;
+    EXPECT_LT (peakLevel (run (silence (0.6))), 1.0e-4f);
+
+    // With the rule off the echo survives the start.
+    processor.clearOnStart = false;
+    playHead.playing = false;
+    run (impulse (0.2));
+    playHead.playing = true;
+    EXPECT_GT (peakLevel (run (silence (0.6))), 0.01f);
+}
+
+TEST_F (AudioPathFixture, HostResetClears)
+{
+    setText (CorvexProcessor::mode, "Modern");
+    setText (CorvexProcessor::baseDelay, "300ms");
+    prepare();
+    run (impulse (0.1));
+    processor.reset();
+    EXPECT_LT (peakLevel (run (silence (0.5))), 1.0e-4f);
+}
+
+TEST_F (AudioPathFixture, BypassPassesInputAndReturnsWithoutOldEchoes)
+{
+    setText (CorvexProcessor::mode, "Modern");
+    setText (CorvexProcessor::baseDelay, "300ms");
+    prepare();
+    run (impulse (0.1));
+
+    setText (CorvexProcessor::bypass, "off");
+    run (silence (0.05)); // the 20 ms fade into bypass
+
+    juce::AudioBuffer<float> tone (2, 4800);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (channel, i, 0.25f * (float) std::sin (0.05 * i + channel));
+
+    const auto bypassed = run (tone);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            ASSERT_EQ (bypassed.getSample (channel, i), tone.getSample (channel, i));
+
+    setText (CorvexProcessor::bypass, "on");
+    EXPECT_LT (peakLevel (run (silence (0.5))), 1.0e-4f);
+}
+
+TEST_F (AudioPathFixture, ModeChangeFadesOutClearsAndFadesIn)
+{
+    setText (CorvexProcessor::dry, "0 dB");
+    setText (CorvexProcessor::echo1, "off");
+    setText (CorvexProcessor::mode, "Vintage");
+    prepare();
+
+    juce::AudioBuffer<float> tone (2, (int) (0.4 * sampleRate));
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (channel, i, 0.25f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / sampleRate));
+
+    run (tone);
+    setText (CorvexProcessor::mode, "Modern");
+    const auto out = run (tone);
+
+    // Down to silence within the 60 ms fade-out, back to full level after the fade-in.
+    const auto at = [] (double seconds) { return (int) (seconds * sampleRate); };
+    EXPECT_LT (peakLevel (out, at (0.058), at (0.066)), 0.02f);
+    const auto before = peakLevel (tone, 0, at (0.02));
+    EXPECT_NEAR (peakLevel (out, at (0.25), at (0.4)) / peakLevel (out, 0, at (0.005)), 1.0f, 0.5f);
+    EXPECT_GT (before, 0.0f);
+
+    // No click: the largest step between samples stays near that of the tone itself.
+    float largestStep = 0.0f;
+    for (int i = 1; i < out.getNumSamples(); ++i)
+        largestStep = std::max (largestStep, std::abs (out.getSample (0, i) - out.getSample (0, i - 1)));
+    EXPECT_LT (largestStep, 0.1f);
+}
+
+TEST_F (AudioPathFixture, MonoAndStereoRoutings)
+{
+    struct Case { int inputs, outputs; };
+
+    for (const auto c : { Case { 1, 1 }, Case { 1, 2 }, Case { 2, 2 } })
+    {
+        setText (CorvexProcessor::mode, "Vintage");
+        setText (CorvexProcessor::baseDelay, "30ms");
+        prepare (c.inputs, c.outputs);
+
+        const auto out = run (impulse (0.1, c.inputs), blockSize, c.outputs);
+        expectFinite (out);
+
+        for (int channel = 0; channel < c.outputs; ++channel)
+            EXPECT_NEAR (peakIndex (out, channel) / sampleRate, 0.030, toleranceSeconds)
+                << c.inputs << " in " << c.outputs << " out, channel " << channel;
+    }
+}
+
+TEST_F (AudioPathFixture, HostBlocksLongerThanPreparedAreProcessedInChunks)
+{
+    setText (CorvexProcessor::mode, "Vintage");
+    setText (CorvexProcessor::baseDelay, "30ms");
+    prepare (2, 2, sampleRate, 64);
+
+    const auto out = run (impulse (0.1), 1000);
+    expectFinite (out);
+    EXPECT_NEAR (peakIndex (out) / sampleRate, 0.030, toleranceSeconds);
+}
+
+TEST_F (AudioPathFixture, SoftClipBoundsTheOutput)
+{
+    setText (CorvexProcessor::dry, "0 dB");
+    setText (CorvexProcessor::echo1, "off");
+    setText (CorvexProcessor::input, "+20 dB");
+
+    juce::AudioBuffer<float> loud (2, 9600);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < loud.getNumSamples(); ++i)
+            loud.setSample (channel, i, 8.0f * (float) std::sin (0.02 * i));
+
+    processor.softClipEnabled = false;
+    prepare();
+    const auto unclipped = peakLevel (run (loud));
+
+    processor.softClipEnabled = true;
+    prepare();
+    const auto clipped = peakLevel (run (loud));
+
+    // The clip curve tends to about 1.008 for large inputs; the output gain is +6 dB.
+    EXPECT_GT (unclipped, 4.0f);
+    EXPECT_LT (clipped, 2.0f * 1.01f);
+    EXPECT_GT (clipped, 1.0f);
+}
