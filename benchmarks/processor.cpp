@@ -1,6 +1,6 @@
 // Whole-processor cost: 48 and 192 kHz stereo, 256- and 32-sample blocks,
 // default settings and a worst case. Each run reports the real-time factor
-// (audio seconds per CPU second) and nanoseconds per sample; for repeatable
+// (audio seconds per CPU second) and samples per second; for repeatable
 // instruction counts run one filter under callgrind:
 //   valgrind --tool=callgrind ./bench_processor --benchmark_filter=Worst/48000/256
 #include "processor/CorvexProcessor.h"
@@ -88,8 +88,7 @@ namespace
 
         const auto samples = (double) state.iterations() * blockSize;
         state.counters["realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
-        state.counters["ns/sample"] = benchmark::Counter (samples * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["samples/s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
     }
 
     void Default (benchmark::State& state)  { runProcessor (state, false); }
