@@ -11,6 +11,7 @@ CorvexProcessor::CorvexProcessor()
       sharedData (quartz::SharedData::getInstance())
 {
     loadGlobalSettings();
+    lookAndFeel = std::make_unique<quartz::QuartzLookAndFeel>();
     createParameters();
     loadInitPreset();
 }
@@ -18,6 +19,7 @@ CorvexProcessor::CorvexProcessor()
 CorvexProcessor::~CorvexProcessor()
 {
     sharedData.reset();
+    lookAndFeel.reset();
 }
 
 void CorvexProcessor::createParameters()

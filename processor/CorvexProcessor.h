@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EchoEngine.h"
+#include "kit/QuartzLookAndFeel.h"
 
 #include "QuartzGainRamp.h"
 #include "QuartzParameters.h"
@@ -111,6 +112,9 @@ public:
         fully engaged, so no old echo is heard on the way back. */
     void setBypassState (bool bypassed) override;
 
+    /** The look-and-feel of the editor and every widget. */
+    quartz::QuartzLookAndFeel& getLookAndFeel() const noexcept  { return *lookAndFeel; }
+
     /** Raised by every parameter change; the audio thread takes it once per block. */
     bool takeParametersChanged() noexcept           { return parametersChanged.exchange (false); }
 
@@ -142,6 +146,8 @@ private:
 
     std::atomic<bool> parametersChanged { false };
     std::array<juce::RangedAudioParameter*, numParameters> parameterTable {};
+
+    std::unique_ptr<quartz::QuartzLookAndFeel> lookAndFeel;
 
     // The process-wide skins; obtained before the settings are read, which
     // may recolour them.

@@ -121,3 +121,47 @@ TEST (ClapState, SaveFailsWhenTheStreamFails)
     std::vector<uint8_t> data;
     EXPECT_FALSE (instance->saveState (data, { 17, 50 }));
 }
+
+// A restored state sounds the same: the same input through both instances
+// gives the same samples (the noise is turned down, as each instance's noise
+// is its own).
+TEST (ClapState, RestoredStateReproducesTheOutputBitForBit)
+{
+    auto source = test::createCorvex();
+    ASSERT_NE (source, nullptr);
+
+    const std::pair<const char*, const char*> settings[] = {
+        { "Mode", "Modern" }, { "Base Delay", "120ms" }, { "Echo 2", "on" }, { "Swell", "70%" },
+        { "Tone", "30%" }, { "Gyrofane Depth", "40%" }, { "Stereo", "on" }, { "Noise Level", "-inf" },
+        { "Aliasing", "80%" }, { "Dark Factor", "20%" },
+    };
+
+    for (const auto& [name, text] : settings)
+    {
+        const auto id = test::idOf (*source, name);
+        const auto value = source->textToValue (id, text);
+        ASSERT_TRUE (value.has_value()) << name;
+        source->addParamValue (0, id, *value);
+    }
+    ASSERT_TRUE (source->flushParams());
+
+    std::vector<uint8_t> data;
+    ASSERT_TRUE (source->saveState (data));
+    auto target = test::createCorvex();
+    ASSERT_NE (target, nullptr);
+    ASSERT_TRUE (target->loadState (data));
+
+    auto input = host::makeClicks (48000, 1.5, 2, 0.25);
+    const auto noise = host::makeNoise (48000, 1.5, 2, 0.1f, 3);
+    for (size_t channel = 0; channel < 2; ++channel)
+        for (size_t i = 0; i < input.getNumFrames(); ++i)
+            input.channels[channel][i] += noise.channels[channel][i];
+
+    host::AudioData fromSource, fromTarget;
+    std::string error;
+    ASSERT_TRUE (host::renderOffline (*source, input, fromSource, {}, &error)) << error;
+    ASSERT_TRUE (host::renderOffline (*target, input, fromTarget, {}, &error)) << error;
+    ASSERT_EQ (fromSource.getNumChannels(), 2u);
+    EXPECT_EQ (fromSource.channels, fromTarget.channels);
+    EXPECT_NE (fromSource.channels[0], input.channels[0]);
+}
