@@ -23,6 +23,8 @@ namespace corvex
     Every designer computes in double precision and rounds only the final, normalised
     values to the sample type. Single precision turns cos(w) into 1 for very low
     frequencies (a 3 Hz shelf at 192 kHz), which breaks both the DC gain and stability.
+    Even the rounded float values of such a design sit on the edge of stability, so
+    TypedIIRFilter keeps a double set for both sample types.
 */
 template <typename SampleType>
 class FilterCoefficients

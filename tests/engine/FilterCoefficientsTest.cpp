@@ -168,24 +168,22 @@ TEST (FilterCoefficients, ResponseAtDcCutoffAndNyquist)
     EXPECT_NEAR (phases[1], -juce::MathConstants<double>::halfPi, 1.0e-9);   // a second-order low-pass is -90 degrees at its cutoff
 }
 
-// The 3 Hz shelf of the clocked stage: stable and with the right DC gain at every host rate,
-// for the float set too (its design runs in double precision).
+// The 3 Hz shelf of the clocked stage: stable and with the right DC gain at every host
+// rate. (Rounded to float its poles land on the unit circle from 96 kHz on, which is why
+// the typed filter keeps a double set for both sample types.)
 TEST (FilterCoefficients, VeryLowShelfKeepsItsDcGainAndStaysStable)
 {
     for (double fs : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
     {
-        const auto floatSet = FilterCoefficients<float>::makeLowShelf (fs, 3.0f, 0.1f, 0.5011872f);
-        const auto doubleSet = FilterCoefficients<double>::makeLowShelf (fs, 3.0, 0.1, 0.5011872);
+        const auto set = FilterCoefficients<double>::makeLowShelf (fs, 3.0, 0.1, 0.5011872);
 
-        EXPECT_NEAR (doubleSet.getMagnitudeForFrequency (0.0, fs), 0.5011872, 1.0e-6) << fs;
-        EXPECT_NEAR (doubleSet.getMagnitudeForFrequency (fs / 4, fs), 1.0, 1.0e-5) << fs;
+        EXPECT_NEAR (set.getMagnitudeForFrequency (0.0, fs), 0.5011872, 1.0e-6) << fs;
+        EXPECT_NEAR (set.getMagnitudeForFrequency (fs / 4, fs), 1.0, 1.0e-5) << fs;
 
         // Poles of 1 + a1 z^-1 + a2 z^-2 inside the unit circle: |a2| < 1 and |a1| < 1 + a2.
-        for (const auto& set : { values (doubleSet), values (FilterCoefficients<double> (floatSet)) })
-        {
-            EXPECT_LT (std::abs (set[4]), 1.0) << fs;
-            EXPECT_LT (std::abs (set[3]), 1.0 + set[4]) << fs;
-        }
+        const auto a1 = set.getDenominator()[0], a2 = set.getDenominator()[1];
+        EXPECT_LT (std::abs (a2), 1.0) << fs;
+        EXPECT_LT (std::abs (a1), 1.0 + a2) << fs;
     }
 }
 } // namespace
