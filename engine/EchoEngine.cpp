@@ -501,10 +501,8 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
                 lastClock = clock;
             }
 
-            ClockedDelayStage::popEach (chain.data(), numberOfStages, c, o);
-
-            for (auto& output : o)
-                output *= m;
+            for (int i = 0; i < numberOfStages; ++i)
+                o[i] = m * chain[(size_t) i].pop (c);
 
             if (++counter == clockInterval)
                 counter = 0;
