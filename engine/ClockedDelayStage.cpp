@@ -1,8 +1,10 @@
 #include "engine/ClockedDelayStage.h"
 
 #include "engine/BufferHelpers.h"
+#include "engine/FilterCoefficients.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace corvex
@@ -15,28 +17,61 @@ namespace
     constexpr int interpolationMargin = 4;
     constexpr double shortestDelaySamples = 2.0;
     constexpr float clipLevel = 0.7f;
-}
+    constexpr float arctangentInputGain = 1.5707964f;    // pi / 2
+    constexpr float arctangentOutputGain = 0.63661975f;  // 2 / pi
 
-ClockedDelayStage::ClockedDelayStage (int maximumDelaySamples)
-    : maximumDelay (std::max (4, maximumDelaySamples)),
-      lineSize (maximumDelay + interpolationMargin)
-{
-    lowShelf.setGain (0.5011872);
-    lowShelf.setFrequency (3.0);
-    lowShelf.setQ (0.1);
-    lowShelf.setType (TypedIIRFilter<double>::lowShelf);
+    std::atomic<unsigned> nextLineOffset { 0 };
 
-    for (size_t i = 0; i < bandLimit.size(); ++i)
+    // The same code serves one stage (float) and four (StageLanes): comparisons and
+    // selections below work lane by lane on vectors.
+    template <typename S>
+    S splat (float value) noexcept
     {
-        // Four sections of an eighth-order Butterworth lowpass.
-        bandLimit[i].setType (MultiModeSVF<float>::lowpass);
-        bandLimit[i].setResonance ((float) butterworthQ ((int) i, 4));
-        bandLimit[i].setCutoffFrequency (bandLimitCutoff);
+        if constexpr (std::is_same_v<S, float>)
+            return value;
+        else
+            return S {} + value;
+    }
+
+    template <typename S>
+    S minimum (S a, S b) noexcept       { return a < b ? a : b; }
+
+    template <typename S>
+    S maximum (S a, S b) noexcept       { return a > b ? a : b; }
+
+    // atan (x pi/2) 2/pi, with atan from a polynomial on [0, 1] (error below 1e-5) and
+    // atan (u) = pi/2 - atan (1/u) beyond.
+    template <typename S>
+    S softClip (S x) noexcept
+    {
+        const auto zero = splat<S> (0.0f);
+        const auto one = splat<S> (1.0f);
+        const auto u = (x < zero ? -x : x) * arctangentInputGain;
+        const auto r = minimum (u, one) / maximum (u, one);
+        const auto r2 = r * r;
+        const auto a = r * (0.9998660f + r2 * (-0.3302995f + r2 * (0.1801410f + r2 * (-0.0851330f + r2 * 0.0208351f))));
+        const auto y = (u > one ? splat<S> (1.5707964f) - a : a) * arctangentOutputGain;
+        return x < zero ? -y : y;
     }
 }
 
 //==============================================================================
-void ClockedDelayStage::prepare (int maximumBlockSize, int newNumChannels, double newSampleRate)
+template <typename SampleType>
+BasicClockedDelayStage<SampleType>::BasicClockedDelayStage (int maximumDelaySamples)
+    : maximumDelay (std::max (4, maximumDelaySamples)),
+      lineSize (maximumDelay + interpolationMargin)
+{
+    // Four sections of an eighth-order Butterworth lowpass.
+    for (size_t i = 0; i < bandLimit.size(); ++i)
+        bandLimit[i].q = (double) (float) butterworthQ ((int) i, 4);
+
+    setBandLimitCutoff (1000.0f);
+    designLowShelf();
+}
+
+//==============================================================================
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::prepare (int, int newNumChannels, double newSampleRate)
 {
     numChannels = std::max (0, newNumChannels);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
@@ -44,20 +79,24 @@ void ClockedDelayStage::prepare (int maximumBlockSize, int newNumChannels, doubl
     lines.resize ((size_t) numChannels);
 
     for (auto& line : lines)
+    {
         if ((int) line.samples.size() != lineSize)
-            line.samples.assign ((size_t) lineSize, 0.0f);
+        {
+            line.samples.assign ((size_t) lineSize, SampleType {});
 
-    lowShelf.prepare (maximumBlockSize, numChannels, sampleRate);
+            // Lines of equal size start page-aligned: if every line wrote at the same
+            // index, the stages of an engine would fight over the same cache sets.
+            line.writeIndex = (int) (nextLineOffset.fetch_add (1) * 1031u % (unsigned) lineSize);
+        }
+    }
 
-    for (auto& section : bandLimit)
-        section.prepare (maximumBlockSize, numChannels, sampleRate);
-
-    holdCounter.assign ((size_t) numChannels, 0);
-    heldValue.assign ((size_t) numChannels, 0.0f);
+    channels.assign ((size_t) numChannels, ChannelState {});
     channelDelay.assign ((size_t) numChannels, 0.0);
+    designLowShelf();
 
-    // The filters were redesigned for the new rate: apply the clock afresh.
+    // The filters must be redesigned for the new rate: apply the clock afresh.
     appliedClock = -1.0;
+    bandLimitCutoff = -1.0f;
 
     if (numChannels > 0)
     {
@@ -66,7 +105,8 @@ void ClockedDelayStage::prepare (int maximumBlockSize, int newNumChannels, doubl
     }
 }
 
-void ClockedDelayStage::reset() noexcept
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::reset() noexcept
 {
     if (sampleRate < 0.0 || channelDelay.empty())
         return;
@@ -74,21 +114,17 @@ void ClockedDelayStage::reset() noexcept
     for (auto& line : lines)
         line.written = 0;
 
-    // A held value left over would leak into the next stage.
-    std::fill (holdCounter.begin(), holdCounter.end(), 0);
-    std::fill (heldValue.begin(), heldValue.end(), 0.0f);
-
-    lowShelf.reset (0.0);
+    // Filters and hold: a held value left over would leak into the next stage.
+    for (auto& state : channels)
+        state = ChannelState {};
 
     for (auto& d : channelDelay)
         d = delaySeconds();
-
-    for (auto& section : bandLimit)
-        section.reset();
 }
 
 //==============================================================================
-double ClockedDelayStage::safeClockRate() const noexcept
+template <typename SampleType>
+double BasicClockedDelayStage<SampleType>::safeClockRate() const noexcept
 {
     // The slowest clock whose delay still fits the line; also catches 0, negative and
     // not-a-number clocks.
@@ -96,12 +132,14 @@ double ClockedDelayStage::safeClockRate() const noexcept
     return clockRate >= slowest ? clockRate : slowest;
 }
 
-double ClockedDelayStage::delaySeconds() const noexcept
+template <typename SampleType>
+double BasicClockedDelayStage<SampleType>::delaySeconds() const noexcept
 {
     return delayForClock ((double) stageCount, safeClockRate());
 }
 
-float ClockedDelayStage::cutoffFor (double clock) const noexcept
+template <typename SampleType>
+float BasicClockedDelayStage<SampleType>::cutoffFor (double clock) const noexcept
 {
     const auto highest = (float) (0.49 * sampleRate);
 
@@ -112,18 +150,41 @@ float ClockedDelayStage::cutoffFor (double clock) const noexcept
     return std::min (highest, std::max (20.0f, cutoff));
 }
 
-void ClockedDelayStage::setBandLimitCutoff (float cutoff) noexcept
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::setBandLimitCutoff (float cutoff) noexcept
 {
     if (cutoff == bandLimitCutoff)
         return;
 
     bandLimitCutoff = cutoff;
 
+    // The coefficients of a topology-preserving state-variable filter.
+    const auto g = std::tan (juce::MathConstants<double>::pi * (double) cutoff / sampleRate);
+
     for (auto& section : bandLimit)
-        section.setCutoffFrequency (cutoff);
+    {
+        const auto r2 = 1.0 / section.q;
+        section.g = (float) g;
+        section.gPlusR2 = (float) (g + r2);
+        section.h = (float) (1.0 / (1.0 + g * (g + r2)));
+    }
 }
 
-void ClockedDelayStage::updateClock (int channel) noexcept
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::designLowShelf() noexcept
+{
+    const auto design = FilterCoefficients<double>::makeLowShelf (sampleRate, 3.0, 0.1, 0.5011872);
+    const auto* b = design.getNumerator();
+    const auto* a = design.getDenominator();
+    shelfB0 = b[0];
+    shelfB1 = b[1];
+    shelfB2 = b[2];
+    shelfA1 = a[0];
+    shelfA2 = a[1];
+}
+
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::updateClock (int channel) noexcept
 {
     const auto clock = safeClockRate();
     const auto delay = delayForClock ((double) stageCount, clock);
@@ -149,18 +210,18 @@ void ClockedDelayStage::updateClock (int channel) noexcept
         holdLength = (int) std::clamp (sampleRate / clock, 1.0, 100.0);
 }
 
-void ClockedDelayStage::applyClockToAllChannels() noexcept
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::applyClockToAllChannels() noexcept
 {
-    const auto clock = safeClockRate();
-
     for (auto& d : channelDelay)
-        d = delayForClock ((double) stageCount, clock);
+        d = delaySeconds();
 
-    setBandLimitCutoff (cutoffFor (clock));
+    setBandLimitCutoff (cutoffFor (safeClockRate()));
 }
 
 //==============================================================================
-void ClockedDelayStage::push (int channel, float sample) noexcept
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::push (int channel, SampleType sample) noexcept
 {
     auto& line = lines[(size_t) channel];
     line.samples[(size_t) line.writeIndex] = sample;
@@ -172,16 +233,38 @@ void ClockedDelayStage::push (int channel, float sample) noexcept
         ++line.written;
 }
 
-float ClockedDelayStage::readLine (const Line& line) const noexcept
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::pushBlock (int channel, const SampleType* inputs, int numSamples) noexcept
 {
-    // The four taps sit at ages delayBase .. delayBase + 3 (age 1 is the last push).
+    auto& line = lines[(size_t) channel];
+    auto* data = line.samples.data();
+    auto index = line.writeIndex;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        data[index] = inputs[i];
+
+        if (++index == lineSize)
+            index = 0;
+    }
+
+    line.writeIndex = index;
+    line.written = std::min (lineSize, line.written + numSamples);
+}
+
+template <typename SampleType>
+SampleType BasicClockedDelayStage<SampleType>::readLine (const Line& line, int pendingPushes) const noexcept
+{
+    // The four taps sit at ages base .. base + 3 (age 1 is the last push); samples still
+    // to be pushed shift every age down.
+    const auto base = std::max (1, delayBase - pendingPushes);
     const auto* data = line.samples.data();
-    auto index = line.writeIndex - delayBase;
+    auto index = line.writeIndex - base;
 
     if (index < 0)
         index += lineSize;
 
-    float v[4];
+    SampleType v[4];
 
     if (index >= 3)
     {
@@ -200,10 +283,10 @@ float ClockedDelayStage::readLine (const Line& line) const noexcept
     }
 
     // Whatever is older than the last clear reads as silence.
-    if (delayBase + 3 > line.written)
+    if (base + 3 > line.written)
         for (int k = 0; k < 4; ++k)
-            if (delayBase + k > line.written)
-                v[k] = 0.0f;
+            if (base + k > line.written)
+                v[k] = SampleType {};
 
     const auto f = delayFraction;
     const auto d1 = f - 1.0f;
@@ -216,52 +299,109 @@ float ClockedDelayStage::readLine (const Line& line) const noexcept
     return v[0] * c1 + f * (v[1] * c2 + v[2] * c3 + v[3] * c4);
 }
 
-float ClockedDelayStage::pop (int channel) noexcept
+template <typename SampleType>
+SampleType BasicClockedDelayStage<SampleType>::lowShelfSample (ChannelState& state, SampleType input) const noexcept
 {
-    const auto c = (size_t) channel;
-    auto x = readLine (lines[c]);
+    Wide x;
 
+    if constexpr (std::is_same_v<SampleType, float>)
+        x = (double) input;
+    else
+        x = __builtin_convertvector (input, Wide);
+
+    // Transposed direct form II.
+    const auto y = shelfB0 * x + state.shelf1;
+    state.shelf1 = shelfB1 * x - shelfA1 * y + state.shelf2;
+    state.shelf2 = shelfB2 * x - shelfA2 * y;
+
+    if constexpr (std::is_same_v<SampleType, float>)
+        return (float) y;
+    else
+        return __builtin_convertvector (y, SampleType);
+}
+
+template <typename SampleType>
+SampleType BasicClockedDelayStage<SampleType>::shape (ChannelState& state, SampleType x) const noexcept
+{
     if (! vintagePath)
-        return std::atan (x * arctangentInputGain) * arctangentOutputGain;
+        return softClip (x);
 
-    x = bandLimit[0].processSample (channel, x);
+    const auto lowpass = [this, &state] (size_t k, SampleType in)
+    {
+        const auto& s = bandLimit[k];
+        auto& z1 = state.z1[k];
+        auto& z2 = state.z2[k];
+        const auto yHP = s.h * (in - s.gPlusR2 * z1 - z2);
+        const auto yBP = s.g * yHP + z1;
+        z1 = s.g * yHP + yBP;
+        const auto yLP = s.g * yBP + z2;
+        z2 = s.g * yBP + yLP;
+        return yLP;
+    };
+
+    const auto limited = lowpass (0, x);
 
     // "Reached or passed": a hold that shrinks below the counter still ticks.
-    if (++holdCounter[c] >= holdLength)
+    if (++state.holdCounter >= holdLength)
     {
-        holdCounter[c] = 0;
-        heldValue[c] = x;
+        state.holdCounter = 0;
+        state.heldValue = limited;
     }
 
-    auto y = x + (heldValue[c] - x) * aliasing;
-
-    y = bandLimit[1].processSample (channel, y);
-    y = bandLimit[2].processSample (channel, y);
-    y = bandLimit[3].processSample (channel, y);
+    auto y = limited + (state.heldValue - limited) * aliasing;
+    y = lowpass (1, y);
+    y = lowpass (2, y);
+    y = lowpass (3, y);
 
     if (highQuality)
-        y = (float) lowShelf.processSample (channel, (double) y);
+        y = lowShelfSample (state, y);
 
-    return std::clamp (y, -clipLevel, clipLevel);
+    return minimum (splat<SampleType> (clipLevel), maximum (splat<SampleType> (-clipLevel), y));
 }
 
-void ClockedDelayStage::processInPlace (const juce::dsp::AudioBlock<float>& block) noexcept
+template <typename SampleType>
+SampleType BasicClockedDelayStage<SampleType>::pop (int channel) noexcept
 {
-    const auto channels = std::min ((int) block.getNumChannels(), numChannels);
-    const auto numSamples = (int) block.getNumSamples();
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        auto* data = block.getChannelPointer ((size_t) channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            updateClock (channel);
-            const auto y = pop (channel);
-            push (channel, data[i]);
-            data[i] = y;
-        }
-    }
+    const auto c = (size_t) channel;
+    return shape (channels[c], readLine (lines[c], 0));
 }
+
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::popBlock (int channel, SampleType* outputs, int numSamples) noexcept
+{
+    const auto c = (size_t) channel;
+    const auto& line = lines[c];
+
+    // A local copy keeps the filter state in registers.
+    auto state = channels[c];
+
+    for (int i = 0; i < numSamples; ++i)
+        outputs[i] = shape (state, readLine (line, i));
+
+    channels[c] = state;
+}
+
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second, int channel,
+                                                    SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept
+{
+    const auto c = (size_t) channel;
+    const auto& firstLine = first.lines[c];
+    const auto& secondLine = second.lines[c];
+    auto firstState = first.channels[c];
+    auto secondState = second.channels[c];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        firstOutputs[i] = first.shape (firstState, first.readLine (firstLine, i));
+        secondOutputs[i] = second.shape (secondState, second.readLine (secondLine, i));
+    }
+
+    first.channels[c] = firstState;
+    second.channels[c] = secondState;
+}
+
+template class BasicClockedDelayStage<float>;
+template class BasicClockedDelayStage<StageLanes>;
 
 } // namespace corvex

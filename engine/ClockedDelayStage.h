@@ -3,21 +3,26 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <type_traits>
 #include <vector>
-
-#include "engine/MultiModeSVF.h"
-#include "engine/TypedIIRFilter.h"
 
 namespace corvex
 {
 
-/** One stage of a clocked (bucket-brigade style) delay.
+/** Four samples, one for each of four stages that share a clock and run in lockstep. */
+using StageLanes = float __attribute__ ((vector_size (16)));
+/** The same four lanes in double precision. */
+using WideStageLanes = double __attribute__ ((vector_size (32)));
+
+/** One stage of a clocked (bucket-brigade style) delay, or, with StageLanes samples,
+    four such stages side by side that share one clock.
 
     The stage delays its input by the time a chain of stageCount buckets clocked at
     clockRate takes: stageCount / (2 clockRate) seconds. On the vintage path it then
-    band-limits the signal to the clock's bandwidth, holds it for one clock period
-    (sample-rate reduction, blended in by the aliasing amount), band-limits it again and
-    clips it at +-0.7; on the other path it soft-clips it with an arctangent.
+    band-limits the signal to the clock's bandwidth (an eighth-order Butterworth lowpass
+    of four state-variable sections), holds it for one clock period (sample-rate
+    reduction, blended in by the aliasing amount), band-limits it again and clips it at
+    +-0.7; on the other path it soft-clips it with an arctangent.
 
     The delay, band limit and hold follow the clock only when updateClock() runs, so a
     caller decides how often the (costly) clock maths is redone. Every channel shares the
@@ -30,15 +35,16 @@ namespace corvex
     written since it was last cleared and reads anything older as silence, so the memory
     itself is never swept. prepare() is the only call that allocates.
 */
-class ClockedDelayStage
+template <typename SampleType>
+class BasicClockedDelayStage
 {
 public:
     /** maximumDelaySamples: the longest delay the line holds, in samples. */
-    explicit ClockedDelayStage (int maximumDelaySamples = 192000);
+    explicit BasicClockedDelayStage (int maximumDelaySamples = 192000);
 
     //==============================================================================
-    // Plain stores: they take effect at the next updateClock() (clock, factor) or at
-    // once (path, aliasing, quality).
+    // Plain stores: they take effect at the next updateClock() (count, clock, factor) or
+    // at once (path, aliasing, quality).
     void setStageCount (int newStageCount) noexcept         { stageCount = newStageCount > 1 ? newStageCount : 1; }
     void setClockRate (double newClockHz) noexcept          { clockRate = newClockHz; }
     void setFilterFactor (float newFactor) noexcept         { filterFactor = newFactor; }
@@ -66,17 +72,51 @@ public:
     void applyClockToAllChannels() noexcept;
 
     /** Writes the next input sample of a channel. */
-    void push (int channel, float sample) noexcept;
+    void push (int channel, SampleType sample) noexcept;
 
     /** The stage's output for this sample of a channel. Call it before push() of the
         same sample.
     */
-    float pop (int channel) noexcept;
+    SampleType pop (int channel) noexcept;
+
+    /** The outputs of the next numSamples samples of a channel at once, before their
+        inputs are pushed with pushBlock(): the same results as pop() and push() in
+        turn, as long as numSamples stays below the delay in samples minus 2 (a longer
+        run reads its last outputs a little early).
+    */
+    void popBlock (int channel, SampleType* outputs, int numSamples) noexcept;
+
+    /** popBlock() of two stages (or groups) at once, their work interleaved so that it
+        overlaps.
+    */
+    static void popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second, int channel,
+                           SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept;
+
+    /** push() of numSamples inputs of a channel, in order. */
+    void pushBlock (int channel, const SampleType* inputs, int numSamples) noexcept;
 
     /** updateClock, pop and push for every sample of every channel (up to the prepared
         channel count), in place.
     */
-    void processInPlace (const juce::dsp::AudioBlock<float>& block) noexcept;
+    template <typename T = SampleType, std::enable_if_t<std::is_same_v<T, float>, int> = 0>
+    void processInPlace (const juce::dsp::AudioBlock<float>& block) noexcept
+    {
+        const auto channels = juce::jmin ((int) block.getNumChannels(), numChannels);
+        const auto numSamples = (int) block.getNumSamples();
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto* data = block.getChannelPointer ((size_t) channel);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                updateClock (channel);
+                const auto y = pop (channel);
+                push (channel, data[i]);
+                data[i] = y;
+            }
+        }
+    }
 
     //==============================================================================
     double getClockRate() const noexcept                    { return clockRate; }
@@ -93,16 +133,37 @@ public:
 private:
     struct Line
     {
-        std::vector<float> samples;
+        std::vector<SampleType> samples;
         int writeIndex = 0;
         int written = 0;    // samples pushed since the last clear, at most the line size
+    };
+
+    // The state-variable lowpass sections of the band limit (their coefficients are
+    // common to every channel and lane).
+    struct BandLimitSection
+    {
+        float g = 0, h = 0, gPlusR2 = 0;
+        double q = 0.70710678;
+    };
+
+    using Wide = std::conditional_t<std::is_same_v<SampleType, float>, double, WideStageLanes>;
+
+    struct ChannelState
+    {
+        std::array<SampleType, 4> z1 {}, z2 {};
+        int holdCounter = 0;
+        SampleType heldValue {};
+        Wide shelf1 {}, shelf2 {};
     };
 
     double safeClockRate() const noexcept;
     double delaySeconds() const noexcept;
     float cutoffFor (double clock) const noexcept;
     void setBandLimitCutoff (float cutoff) noexcept;
-    float readLine (const Line& line) const noexcept;
+    void designLowShelf() noexcept;
+    SampleType readLine (const Line& line, int pendingPushes) const noexcept;
+    SampleType shape (ChannelState& state, SampleType x) const noexcept;
+    SampleType lowShelfSample (ChannelState& state, SampleType x) const noexcept;
 
     double sampleRate = 44100.0;
     int numChannels = 2;
@@ -120,23 +181,26 @@ private:
     int delayBase = 1;          // age of the first of the four interpolation taps
     float delayFraction = 1.0f; // position between the taps, 1 .. 2
 
-    std::array<MultiModeSVF<float>, 4> bandLimit;
+    std::array<BandLimitSection, 4> bandLimit;
     float bandLimitCutoff = 1000.0f;
-    // Double precision: a 3 Hz shelf at 192 kHz is unstable in float.
-    TypedIIRFilter<double> lowShelf;
+
+    // High-quality output filter: a 3 Hz low shelf of -6 dB (Q 0.1), in double
+    // precision (it is unstable in float at 192 kHz).
+    double shelfB0 = 1, shelfB1 = 0, shelfB2 = 0, shelfA1 = 0, shelfA2 = 0;
 
     int holdLength = 1;
-    std::vector<int> holdCounter;
-    std::vector<float> heldValue;
-
+    std::vector<ChannelState> channels;
     std::vector<double> channelDelay;
 
     // The clock and factor last applied (so a repeat with the same ones is skipped).
     double appliedClock = -1.0;
     float appliedFactor = 0.0f;
-
-    static constexpr float arctangentInputGain = 1.5707964f;
-    static constexpr float arctangentOutputGain = 0.63661975f;
 };
+
+using ClockedDelayStage = BasicClockedDelayStage<float>;
+using ClockedDelayStageGroup = BasicClockedDelayStage<StageLanes>;
+
+extern template class BasicClockedDelayStage<float>;
+extern template class BasicClockedDelayStage<StageLanes>;
 
 } // namespace corvex

@@ -152,9 +152,15 @@ double EchoEngine::getLongestDelayTime() const noexcept
     return (double) maximumStageDelaySamples / sampleRate;
 }
 
+double EchoEngine::getShortestDelayTime() const noexcept
+{
+    // A stage must delay by more than a run between clock updates.
+    return std::max (shortestDelay, (clockInterval + 2) / sampleRate);
+}
+
 double EchoEngine::boundedDelay (double seconds) const noexcept
 {
-    return std::clamp (seconds, shortestDelay, getLongestDelayTime());
+    return std::clamp (seconds, getShortestDelayTime(), getLongestDelayTime());
 }
 
 float EchoEngine::toneGainFor (float t) noexcept
@@ -408,19 +414,24 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
     const juce::dsp::AudioBlock<double> trackBlock (clockTrack.getArrayOfWritePointers(), 1, (size_t) numSamples);
 
     // Keep the modulated delay inside the line.
+    const auto shortest = getShortestDelayTime();
     const auto longest = getLongestDelayTime();
-    const auto base = std::clamp (current.delayTime, shortestDelay, longest / (1.0 + 0.5 * modulationSpan));
+    const auto base = std::clamp (current.delayTime, shortest / (1.0 - 0.5 * modulationSpan),
+                                  longest / (1.0 + 0.5 * modulationSpan));
     const auto depth = modulationSpan * std::min (0.5 * base, longestModulatedDelay);
 
     lfo.process (trackBlock);
 
+    // The glide runs on 10^delay.
+    constexpr auto ln10 = 2.302585092994046;
+
     for (int i = 0; i < numSamples; ++i)
-        track[i] = std::pow (10.0, base + track[i] * depth);
+        track[i] = std::exp (ln10 * (base + track[i] * depth));
 
     slewFilter.process (trackBlock);
 
     for (int i = 0; i < numSamples; ++i)
-        track[i] = delayForClock (stageCount, std::clamp (std::log10 (track[i]), shortestDelay, longest));
+        track[i] = delayForClock (stageCount, std::clamp (std::log (track[i]) / ln10, shortest, longest));
 }
 
 void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -463,10 +474,10 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
 
         if (c > (ownChain ? 1 : 0))
         {
-            for (auto& stage : chain)
+            for (auto& group : chain)
             {
-                stage.setClockRate (ownChain ? startClockB : startClockA);
-                stage.updateClock (c);
+                group.setClockRate (ownChain ? startClockB : startClockA);
+                group.updateClock (c);
             }
         }
         const auto* noiseSamples = noiseBuffer.getReadPointer (current.stereo ? c : 0);
@@ -480,62 +491,81 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
 
         counter = clockCounter;
         auto lastClock = -1.0;
-        float o[numberOfStages];
 
-        for (int s = 0; s < numSamples; ++s)
+        // Runs of samples between clock updates; the stages' outputs of a run come
+        // first, their inputs are pushed at its end (every stage delays by more than a
+        // run's length).
+        for (int runStart = 0; runStart < numSamples;)
         {
-            const auto x = samples[s];
-            const auto clock = track[s];
-            const auto g = drive.getNextValue();
-            const auto mk = makeup.getNextValue();
-            const auto m = 1.0f / mk;
+            const auto runLength = std::min (numSamples - runStart, clockInterval - counter);
 
-            if (counter == 0 && clock != lastClock)
+            if (counter == 0 && track[runStart] != lastClock)
             {
-                for (auto& stage : chain)
+                lastClock = track[runStart];
+
+                for (auto& group : chain)
                 {
-                    stage.setClockRate (clock + clockOffset);
-                    stage.updateClock (c);
+                    group.setClockRate (lastClock + clockOffset);
+                    group.updateClock (c);
+                }
+            }
+
+            // Stage outputs 1-4 and 5-8 (the taps are stages 2, 4, 6 and 8), then the
+            // inputs of the same stages.
+            StageLanes low[clockInterval], high[clockInterval];
+            StageLanes lowIn[clockInterval], highIn[clockInterval];
+            ClockedDelayStageGroup::popBlocks (chain[0], chain[1], c, low, high, runLength);
+
+            for (int t = 0; t < runLength; ++t)
+            {
+                const auto s = runStart + t;
+                const auto x = samples[s];
+                const auto g = drive.getNextValue();
+                const auto mk = makeup.getNextValue();
+                const auto m = 1.0f / mk;
+                auto lo = low[t] * m;
+                auto hi = high[t] * m;
+
+                if (! current.vintageMode)
+                {
+                    lo[1] = tapLowpass[0].processSample (c, lo[1]);
+                    lo[3] = tapLowpass[1].processSample (c, lo[3]);
+                    hi[1] = tapLowpass[2].processSample (c, hi[1]);
+                    hi[3] = tapLowpass[3].processSample (c, hi[3]);
                 }
 
-                lastClock = clock;
-            }
+                const float taps[] { lo[1], lo[3], hi[1], hi[3] };
+                auto wet = 0.0f;
+                auto feedback = 0.0f;
 
-            for (int i = 0; i < numberOfStages; ++i)
-                o[i] = m * chain[(size_t) i].pop (c);
-
-            if (++counter == clockInterval)
-                counter = 0;
-
-            if (! current.vintageMode)
                 for (int k = 0; k < numberOfTaps; ++k)
-                    o[2 * k + 1] = tapLowpass[(size_t) k].processSample (c, o[2 * k + 1]);
+                {
+                    wet += echoGains[k].getNextValue() * taps[k];
+                    feedback += swellTapGain[k].getNextValue() * taps[k];
+                }
 
-            auto wet = 0.0f;
-            auto feedback = 0.0f;
+                samples[s] = wet * stageCompensation (g, mk) * wetTrim;
 
-            for (int k = 0; k < numberOfTaps; ++k)
-            {
-                wet += echoGains[k].getNextValue() * o[2 * k + 1];
-                feedback += swellTapGain[k].getNextValue() * o[2 * k + 1];
+                auto v = x - feedback * swellGain.getNextValue();
+                v = inputPeak.processSample (c, v);
+                for (auto& section : inputLowpass)
+                    v = section.processSample (c, v);
+                v = std::clamp (v, -inputLimit, inputLimit);
+
+                const auto n = noiseSamples[s];
+                v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
+                                          : v + n;
+
+                // Each stage takes the one before it; the first takes the input.
+                lowIn[t] = StageLanes { v, lo[0], lo[1], lo[2] } * g;
+                highIn[t] = StageLanes { lo[3], hi[0], hi[1], hi[2] } * g;
             }
 
-            samples[s] = wet * stageCompensation (g, mk) * wetTrim;
+            chain[0].pushBlock (c, lowIn, runLength);
+            chain[1].pushBlock (c, highIn, runLength);
 
-            auto v = x - feedback * swellGain.getNextValue();
-            v = inputPeak.processSample (c, v);
-            for (auto& section : inputLowpass)
-                v = section.processSample (c, v);
-            v = std::clamp (v, -inputLimit, inputLimit);
-
-            const auto n = noiseSamples[s];
-            v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
-                                      : v + n;
-
-            chain[0].push (c, v * g);
-
-            for (int j = 1; j < numberOfStages; ++j)
-                chain[(size_t) j].push (c, o[j - 1] * g);
+            counter = (counter + runLength) % clockInterval;
+            runStart += runLength;
         }
     }
 

@@ -65,8 +65,11 @@ public:
 
     bool isPrepared() const noexcept                    { return prepared; }
 
-    /** The longest delay in seconds a stage can give at the prepared rate. */
+    /** The longest and shortest delays in seconds a stage can give at the prepared
+        rate; setDelayTime() is held within them.
+    */
     double getLongestDelayTime() const noexcept;
+    double getShortestDelayTime() const noexcept;
 
     static constexpr int maximumStageDelaySamples = 192000;
     static constexpr int numberOfStages = 8;
@@ -116,7 +119,8 @@ public:
 
 private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    using Chain = std::array<ClockedDelayStage, numberOfStages>;
+    // Eight stages as two groups of four that run side by side: stages 1-4, then 5-8.
+    using Chain = std::array<ClockedDelayStageGroup, 2>;
 
     // What process() works with: one copy of the settings, taken by recompute().
     struct Settings
