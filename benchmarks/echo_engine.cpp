@@ -69,8 +69,8 @@ void reportRates (benchmark::State& state, double rate, int blockSize)
 {
     state.SetItemsProcessed (state.iterations() * blockSize);
     state.counters["realtime"] = benchmark::Counter (blockSize / rate, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["ns/sample"] = benchmark::Counter (1.0e-9 * blockSize,
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per sample"] = benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate
+                                                                   | benchmark::Counter::kInvert);
 }
 
 // Arguments: sample rate, block size, worst case (0 or 1).
@@ -94,14 +94,32 @@ void echoEngineBlock (benchmark::State& state)
     reportRates (state, rate, blockSize);
 }
 
-// A clear followed by a 64-sample block, worst case, lines full. "longest/block" is
-// the longest such block measured, as a fraction of the block's own duration.
+// A clear on its own, worst case, with the lines full.
+void echoEngineClear (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    Rig rig (rate, 64, true);
+
+    for (auto _ : state)
+    {
+        rig.engine->clear();
+
+        state.PauseTiming();
+        for (int i = 0; i < 4; ++i)
+            rig.process();
+        state.ResumeTiming();
+    }
+}
+
+// A clear followed by a 64-sample block, worst case, lines full: "block share" is the
+// mean cost as a fraction of the block's own duration, "longest share" the longest one
+// measured (which includes whatever else the machine was doing).
 void echoEngineClearBlock (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
     constexpr int blockSize = 64;
     Rig rig (rate, blockSize, true);
-    double longest = 0.0;
+    double longest = 0.0, total = 0.0;
 
     for (auto _ : state)
     {
@@ -109,8 +127,9 @@ void echoEngineClearBlock (benchmark::State& state)
         rig.engine->clear();
         rig.process();
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-        longest = std::max (longest, seconds);
         benchmark::DoNotOptimize (rig.buffer.getReadPointer (0));
+        longest = std::max (longest, seconds);
+        total += seconds;
 
         // Let the lines fill a little again.
         state.PauseTiming();
@@ -119,14 +138,21 @@ void echoEngineClearBlock (benchmark::State& state)
         state.ResumeTiming();
     }
 
-    reportRates (state, rate, blockSize);
-    state.counters["longest/block"] = longest * rate / blockSize;
+    const auto blockDuration = blockSize / rate;
+    state.counters["block share"] = total / (double) state.iterations() / blockDuration;
+    state.counters["longest share"] = longest / blockDuration;
 }
 } // namespace
 
 BENCHMARK (echoEngineBlock)
     ->ArgNames ({ "rate", "block", "worst" })
     ->ArgsProduct ({ { 48000, 192000 }, { 256, 32 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (echoEngineClear)
+    ->ArgNames ({ "rate" })
+    ->Args ({ 48000 })
+    ->Args ({ 192000 })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (echoEngineClearBlock)

@@ -247,6 +247,29 @@ TEST (EchoEngine, ClearDropsWhatWasInTheDelay)
     }
 }
 
+TEST (EchoEngine, SwitchingThePathGlidesWithoutABurst)
+{
+    for (const auto toVintage : { true, false })
+    {
+        EngineRig rig;
+        rig.engine->setVintageMode (! toVintage);
+        for (int k = 0; k < 4; ++k)
+            rig.engine->setEchoTap (k, true);
+        rig.settle();
+
+        const auto signal = noise (rig.samples (0.5), 0.3f, 9);
+        const auto before = largest (rig.run (signal)[0], rig.samples (0.25));
+
+        rig.engine->setVintageMode (toVintage);
+        const auto during = rig.run (signal)[0];
+        const auto after = largest (rig.run (signal)[0]);
+
+        // The delay still holds what the old drive pushed in, so the level moves for a
+        // moment, but by far less than the 60 dB and more a mismatched compensation gives.
+        EXPECT_LT (largest (during), 4.0f * std::max (before, after)) << toVintage;
+    }
+}
+
 //==============================================================================
 // Every setting at an end of its range (and beyond, for the delay), alone or mixed.
 struct Extremes
