@@ -66,6 +66,9 @@ TEST_P (StageDelay, ImpulseLeavesAfterStagesOverTwiceTheClock)
 
     EXPECT_EQ (peakIndex (y), c.expectedDelay);
     EXPECT_NEAR (y[c.expectedDelay], std::atan (0.5f * 1.5707964f) * 0.63661975f, 1.0e-5f);
+
+    rig.stage.applyClockToAllChannels();
+    EXPECT_NEAR (rig.stage.getChannelDelay (0) * c.sampleRate, (double) c.expectedDelay, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P (Clocks, StageDelay, testing::Values (
