@@ -1,8 +1,11 @@
 // Whole-processor cost: 48 and 192 kHz stereo, 256- and 32-sample blocks,
 // default settings and a worst case. Each run reports the real-time factor
-// (audio seconds per CPU second) and samples per second; for repeatable
-// instruction counts run one filter under callgrind:
-//   valgrind --tool=callgrind ./bench_processor --benchmark_filter=Worst/48000/256
+// (audio seconds per CPU second) and samples per second. For repeatable
+// instruction counts run a fixed-length variant under callgrind, counting
+// only inside processBlock, and divide by its 48000 x 4 processed samples:
+//   valgrind --tool=callgrind '--toggle-collect=CorvexProcessor::processBlock*' \
+//       ./bench_processor --benchmark_filter='^Fixed/Worst/48000/256'
+// (scripts/benchmark-instructions.sh does this for every case).
 #include "processor/CorvexProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -135,6 +138,12 @@ namespace
 
 BENCHMARK (Default)->Args ({ 48000, 256 })->Args ({ 48000, 32 })->Args ({ 192000, 256 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (Worst)->Args ({ 48000, 256 })->Args ({ 48000, 32 })->Args ({ 192000, 256 })->Args ({ 192000, 32 })->Unit (benchmark::kMicrosecond);
+// Four seconds of audio each, for instruction counts.
+BENCHMARK (Worst)->Name ("Fixed/Worst")->Args ({ 48000, 256 })->Iterations (750)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Worst)->Name ("Fixed/Worst")->Args ({ 48000, 32 })->Iterations (6000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Worst)->Name ("Fixed/Worst")->Args ({ 192000, 256 })->Iterations (3000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Default)->Name ("Fixed/Default")->Args ({ 48000, 256 })->Iterations (750)->Unit (benchmark::kMicrosecond);
+
 BENCHMARK (LongestBlockWithClear)->Arg (48000)->Arg (192000)->Iterations (20)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
