@@ -59,38 +59,50 @@ namespace
         return buffer;
     }
 
-    void runProcessor (benchmark::State& state, bool worstCase)
+    // A prepared processor with a block of noise to feed it.
+    struct Bench
     {
-        ScopedJuce juce;
-        const auto sampleRate = (double) state.range (0);
-        const auto blockSize = (int) state.range (1);
+        Bench (double rate, int size, bool worstCase) : sampleRate (rate), blockSize (size)
+        {
+            if (worstCase)
+                makeWorstCase (processor);
 
-        CorvexProcessor processor;
-        if (worstCase)
-            makeWorstCase (processor);
+            processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+        }
 
-        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-
-        const auto source = makeNoise (blockSize);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        int block = 0;
-
-        for (auto _ : state)
+        void processOneBlock()
         {
             buffer.makeCopyOf (source, true);
-
-            // Tone automated: a new value every block.
-            if (worstCase)
-                processor.getParameter (CorvexProcessor::tone).setValueNotifyingHost ((float) (block++ % 100) / 100.0f);
-
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        const auto samples = (double) state.iterations() * blockSize;
-        state.counters["realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+        ScopedJuce juce;
+        const double sampleRate;
+        const int blockSize;
+        CorvexProcessor processor;
+        const juce::AudioBuffer<float> source = makeNoise (blockSize);
+        juce::AudioBuffer<float> buffer { 2, blockSize };
+        juce::MidiBuffer midi;
+    };
+
+    void runProcessor (benchmark::State& state, bool worstCase)
+    {
+        Bench bench ((double) state.range (0), (int) state.range (1), worstCase);
+        int block = 0;
+
+        for (auto _ : state)
+        {
+            // Tone automated: a new value every block.
+            if (worstCase)
+                bench.processor.getParameter (CorvexProcessor::tone).setValueNotifyingHost ((float) (block++ % 100) / 100.0f);
+
+            bench.processOneBlock();
+        }
+
+        const auto samples = (double) state.iterations() * bench.blockSize;
+        state.counters["realtime"] = benchmark::Counter (samples / bench.sampleRate, benchmark::Counter::kIsRate);
         state.counters["samples/s"] = benchmark::Counter (samples, benchmark::Counter::kIsRate);
     }
 
@@ -101,38 +113,23 @@ namespace
     // included, as a fraction of the block's own duration.
     void LongestBlockWithClear (benchmark::State& state)
     {
-        ScopedJuce juce;
-        const auto sampleRate = (double) state.range (0);
-        constexpr int blockSize = 64;
-
-        CorvexProcessor processor;
-        makeWorstCase (processor);
-        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-
-        const auto source = makeNoise (blockSize);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
+        Bench bench ((double) state.range (0), 64, true);
         double longest = 0.0;
 
         for (auto _ : state)
         {
             // Fill the lines for a while, then clear them as a transport start would.
             for (int i = 0; i < 200; ++i)
-            {
-                buffer.makeCopyOf (source, true);
-                processor.processBlock (buffer, midi);
-            }
+                bench.processOneBlock();
 
-            buffer.makeCopyOf (source, true);
             const auto start = std::chrono::steady_clock::now();
-            processor.reset();
-            processor.processBlock (buffer, midi);
+            bench.processor.reset();
+            bench.processOneBlock();
             const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
             longest = std::max (longest, seconds);
         }
 
-        state.counters["longest/blockDuration"] = longest / (blockSize / sampleRate);
+        state.counters["longest/blockDuration"] = longest / (bench.blockSize / bench.sampleRate);
     }
 }
 
