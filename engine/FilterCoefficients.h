@@ -182,11 +182,8 @@ public:
 
     static FilterCoefficients makeLowPass (double sampleRate, SampleType frequency, SampleType Q) noexcept
     {
-        const auto m = 1.0 / std::tan (pi * double (frequency) / sampleRate);
-        const auto q = double (Q);
-        const auto c1 = 1.0 / (1.0 + m / q + m * m);
-        return fromRaw ({ c1, 2.0 * c1, c1 },
-                        { 1.0, 2.0 * c1 * (1.0 - m * m), c1 * (1.0 - m / q + m * m) });
+        const SecondOrderTerms t (sampleRate, frequency, Q);
+        return fromRaw ({ t.c1, 2.0 * t.c1, t.c1 }, { 1.0, t.a1(), t.a2() });
     }
 
     static FilterCoefficients makeHighPass (double sampleRate, SampleType frequency) noexcept
@@ -211,11 +208,8 @@ public:
 
     static FilterCoefficients makeBandPass (double sampleRate, SampleType frequency, SampleType Q) noexcept
     {
-        const auto m = 1.0 / std::tan (pi * double (frequency) / sampleRate);
-        const auto q = double (Q);
-        const auto c1 = 1.0 / (1.0 + m / q + m * m);
-        return fromRaw ({ c1 * m / q, 0.0, -c1 * m / q },
-                        { 1.0, 2.0 * c1 * (1.0 - m * m), c1 * (1.0 - m / q + m * m) });
+        const SecondOrderTerms t (sampleRate, frequency, Q);
+        return fromRaw ({ t.c1 * t.m / t.q, 0.0, -t.c1 * t.m / t.q }, { 1.0, t.a1(), t.a2() });
     }
 
     static FilterCoefficients makeNotch (double sampleRate, SampleType frequency) noexcept
@@ -225,11 +219,9 @@ public:
 
     static FilterCoefficients makeNotch (double sampleRate, SampleType frequency, SampleType Q) noexcept
     {
-        const auto m = 1.0 / std::tan (pi * double (frequency) / sampleRate);
-        const auto q = double (Q);
-        const auto c1 = 1.0 / (1.0 + m / q + m * m);
-        return fromRaw ({ c1 * (1.0 + m * m), 2.0 * c1 * (1.0 - m * m), c1 * (1.0 + m * m) },
-                        { 1.0, 2.0 * c1 * (1.0 - m * m), c1 * (1.0 - m / q + m * m) });
+        const SecondOrderTerms t (sampleRate, frequency, Q);
+        const auto b0 = t.c1 * (1.0 + t.m * t.m);
+        return fromRaw ({ b0, t.a1(), b0 }, { 1.0, t.a1(), t.a2() });
     }
 
     static FilterCoefficients makeAllPass (double sampleRate, SampleType frequency) noexcept
@@ -239,12 +231,8 @@ public:
 
     static FilterCoefficients makeAllPass (double sampleRate, SampleType frequency, SampleType Q) noexcept
     {
-        const auto m = 1.0 / std::tan (pi * double (frequency) / sampleRate);
-        const auto q = double (Q);
-        const auto c1 = 1.0 / (1.0 + m / q + m * m);
-        const auto b0 = c1 * (1.0 - m / q + m * m);
-        const auto b1 = 2.0 * c1 * (1.0 - m * m);
-        return fromRaw ({ b0, b1, 1.0 }, { 1.0, b1, b0 });
+        const SecondOrderTerms t (sampleRate, frequency, Q);
+        return fromRaw ({ t.a2(), t.a1(), 1.0 }, { 1.0, t.a1(), t.a2() });
     }
 
     static FilterCoefficients makePeakFilter (double sampleRate, SampleType frequency,
@@ -293,6 +281,23 @@ public:
     }
 
 private:
+    // The bilinear-transform terms of the second-order designs: m = cot (pi f / fs),
+    // c1 = 1 / (1 + m / Q + m^2), and the feedback coefficients they all share.
+    struct SecondOrderTerms
+    {
+        SecondOrderTerms (double sampleRate, SampleType frequency, SampleType Q) noexcept
+            : m (1.0 / std::tan (pi * double (frequency) / sampleRate)),
+              q (double (Q)),
+              c1 (1.0 / (1.0 + m / q + m * m))
+        {
+        }
+
+        double a1() const noexcept  { return 2.0 * c1 * (1.0 - m * m); }
+        double a2() const noexcept  { return c1 * (1.0 - m / q + m * m); }
+
+        const double m, q, c1;
+    };
+
     static constexpr double pi = 3.141592653589793238;
 
     static constexpr SampleType inverseRootTwo() noexcept
