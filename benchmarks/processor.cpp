@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 
 namespace
@@ -109,12 +109,21 @@ namespace
     void Default (benchmark::State& state)  { runProcessor (state, false); }
     void Worst (benchmark::State& state)    { runProcessor (state, true); }
 
-    // The longest single 64-sample block, transport starts (with their clear)
-    // included, as a fraction of the block's own duration.
+    // This thread's CPU time, so a block is not charged for the time the
+    // machine gave to something else.
+    double threadSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+    }
+
+    // The longest and the mean 64-sample block that includes a clear (as a
+    // transport start makes), as a fraction of the block's own duration.
     void LongestBlockWithClear (benchmark::State& state)
     {
         Bench bench ((double) state.range (0), 64, true);
-        double longest = 0.0;
+        double longest = 0.0, total = 0.0;
 
         for (auto _ : state)
         {
@@ -122,13 +131,15 @@ namespace
             for (int i = 0; i < 200; ++i)
                 bench.processOneBlock();
 
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = threadSeconds();
             bench.processor.reset();
             bench.processOneBlock();
-            const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            const auto seconds = threadSeconds() - start;
             longest = std::max (longest, seconds);
+            total += seconds;
         }
 
+        state.counters["mean/blockDuration"] = total / (double) state.iterations() / (bench.blockSize / bench.sampleRate);
         state.counters["longest/blockDuration"] = longest / (bench.blockSize / bench.sampleRate);
     }
 }
@@ -141,6 +152,6 @@ BENCHMARK (Worst)->Name ("Fixed/Worst")->Args ({ 48000, 32 })->Iterations (6000)
 BENCHMARK (Worst)->Name ("Fixed/Worst")->Args ({ 192000, 256 })->Iterations (3000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (Default)->Name ("Fixed/Default")->Args ({ 48000, 256 })->Iterations (750)->Unit (benchmark::kMicrosecond);
 
-BENCHMARK (LongestBlockWithClear)->Arg (48000)->Arg (192000)->Iterations (20)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LongestBlockWithClear)->Arg (48000)->Arg (192000)->Iterations (100)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
