@@ -92,25 +92,20 @@ void CorvexProcessor::setBypassState (bool bypassed)
 //==============================================================================
 void CorvexProcessor::readPlayHead()
 {
-    hostBpm = defaultTempo;
-    const auto previousPlaying = hostPlaying;
-    hostPlaying = false;
-
     auto* playHead = getPlayHead();
 
     if (playHead == nullptr)
+    {
+        hostBpm = defaultTempo;
+        hostPlaying = false;
         return;
+    }
 
+    // A host that gives no position this block keeps the last one.
     if (const auto position = playHead->getPosition())
     {
-        if (const auto bpm = position->getBpm())
-            hostBpm = *bpm;
-
+        hostBpm = position->getBpm().orFallback (defaultTempo);
         hostPlaying = position->getIsPlaying();
-    }
-    else
-    {
-        hostPlaying = previousPlaying;
     }
 }
 
