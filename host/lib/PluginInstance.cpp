@@ -826,22 +826,9 @@ const void* PluginInstance::getExtension (const char* extensionId) const
 
 Descriptor PluginInstance::getDescriptor() const
 {
-    Descriptor result;
     if (impl->plugin == nullptr || impl->plugin->desc == nullptr)
-        return result;
-    const auto* d = impl->plugin->desc;
-    result.clapVersion = d->clap_version;
-    result.id = safe (d->id);
-    result.name = safe (d->name);
-    result.vendor = safe (d->vendor);
-    result.url = safe (d->url);
-    result.manualUrl = safe (d->manual_url);
-    result.supportUrl = safe (d->support_url);
-    result.version = safe (d->version);
-    result.description = safe (d->description);
-    for (auto* f = d->features; f != nullptr && *f != nullptr; ++f)
-        result.features.emplace_back (*f);
-    return result;
+        return {};
+    return PluginLibrary::describe (*impl->plugin->desc);
 }
 
 //==============================================================================

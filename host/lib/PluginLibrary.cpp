@@ -122,20 +122,25 @@ std::vector<Descriptor> PluginLibrary::getDescriptors() const
         const auto* d = factory->get_plugin_descriptor (factory, i);
         if (d == nullptr)
             continue;
-        Descriptor desc;
-        desc.clapVersion = d->clap_version;
-        desc.id = safe (d->id);
-        desc.name = safe (d->name);
-        desc.vendor = safe (d->vendor);
-        desc.url = safe (d->url);
-        desc.manualUrl = safe (d->manual_url);
-        desc.supportUrl = safe (d->support_url);
-        desc.version = safe (d->version);
-        desc.description = safe (d->description);
-        for (auto* f = d->features; f != nullptr && *f != nullptr; ++f)
-            desc.features.emplace_back (*f);
-        result.push_back (std::move (desc));
+        result.push_back (describe (*d));
     }
+    return result;
+}
+
+Descriptor PluginLibrary::describe (const clap_plugin_descriptor_t& d)
+{
+    Descriptor result;
+    result.clapVersion = d.clap_version;
+    result.id = safe (d.id);
+    result.name = safe (d.name);
+    result.vendor = safe (d.vendor);
+    result.url = safe (d.url);
+    result.manualUrl = safe (d.manual_url);
+    result.supportUrl = safe (d.support_url);
+    result.version = safe (d.version);
+    result.description = safe (d.description);
+    for (auto* f = d.features; f != nullptr && *f != nullptr; ++f)
+        result.features.emplace_back (*f);
     return result;
 }
 

@@ -32,6 +32,9 @@ public:
 
     std::vector<Descriptor> getDescriptors() const;
 
+    /** A plug-in's descriptor as plain data (null texts become empty). */
+    static Descriptor describe (const clap_plugin_descriptor_t& descriptor);
+
 private:
     PluginLibrary() = default;
 
