@@ -249,35 +249,25 @@ public:
     static FilterCoefficients makeLowShelf (double sampleRate, SampleType frequency,
                                             SampleType Q, SampleType gainFactor) noexcept
     {
-        const auto A = shelfAmplitude (gainFactor);
-        const auto omega = 2.0 * pi * std::max (double (frequency), 2.0) / sampleRate;
-        const auto cosOmega = std::cos (omega);
-        const auto beta = std::sin (omega) * std::sqrt (A) / double (Q);
-        const auto aMinus1 = A - 1.0;
-        const auto aPlus1 = A + 1.0;
-        return fromRaw ({ A * (aPlus1 - aMinus1 * cosOmega + beta),
-                          2.0 * A * (aMinus1 - aPlus1 * cosOmega),
-                          A * (aPlus1 - aMinus1 * cosOmega - beta) },
-                        { aPlus1 + aMinus1 * cosOmega + beta,
-                          -2.0 * (aMinus1 + aPlus1 * cosOmega),
-                          aPlus1 + aMinus1 * cosOmega - beta });
+        const ShelfTerms t (sampleRate, frequency, Q, gainFactor);
+        return fromRaw ({ t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta),
+                          2.0 * t.A * (t.aMinus1 - t.aPlus1 * t.cosOmega),
+                          t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta) },
+                        { t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta,
+                          -2.0 * (t.aMinus1 + t.aPlus1 * t.cosOmega),
+                          t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta });
     }
 
     static FilterCoefficients makeHighShelf (double sampleRate, SampleType frequency,
                                              SampleType Q, SampleType gainFactor) noexcept
     {
-        const auto A = shelfAmplitude (gainFactor);
-        const auto omega = 2.0 * pi * std::max (double (frequency), 2.0) / sampleRate;
-        const auto cosOmega = std::cos (omega);
-        const auto beta = std::sin (omega) * std::sqrt (A) / double (Q);
-        const auto aMinus1 = A - 1.0;
-        const auto aPlus1 = A + 1.0;
-        return fromRaw ({ A * (aPlus1 + aMinus1 * cosOmega + beta),
-                          -2.0 * A * (aMinus1 + aPlus1 * cosOmega),
-                          A * (aPlus1 + aMinus1 * cosOmega - beta) },
-                        { aPlus1 - aMinus1 * cosOmega + beta,
-                          2.0 * (aMinus1 - aPlus1 * cosOmega),
-                          aPlus1 - aMinus1 * cosOmega - beta });
+        const ShelfTerms t (sampleRate, frequency, Q, gainFactor);
+        return fromRaw ({ t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta),
+                          -2.0 * t.A * (t.aMinus1 + t.aPlus1 * t.cosOmega),
+                          t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta) },
+                        { t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta,
+                          2.0 * (t.aMinus1 - t.aPlus1 * t.cosOmega),
+                          t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta });
     }
 
 private:
@@ -296,6 +286,22 @@ private:
         double a2() const noexcept  { return c1 * (1.0 - m / q + m * m); }
 
         const double m, q, c1;
+    };
+
+    // The terms shared by the low and the high shelf (frequencies below 2 Hz design at 2 Hz).
+    struct ShelfTerms
+    {
+        ShelfTerms (double sampleRate, SampleType frequency, SampleType Q, SampleType gainFactor) noexcept
+            : A (shelfAmplitude (gainFactor)),
+              omega (2.0 * pi * std::max (double (frequency), 2.0) / sampleRate),
+              cosOmega (std::cos (omega)),
+              beta (std::sin (omega) * std::sqrt (A) / double (Q)),
+              aMinus1 (A - 1.0),
+              aPlus1 (A + 1.0)
+        {
+        }
+
+        const double A, omega, cosOmega, beta, aMinus1, aPlus1;
     };
 
     static constexpr double pi = 3.141592653589793238;
