@@ -24,22 +24,35 @@ TYPED_TEST_SUITE (TptFiltersTest, SampleTypes);
 
 const double sampleRates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
 
+// A 1000 Hz filter prepared at fs; gainAt (type, f) measures its gain in dB.
+template <template <typename> class FilterTemplate, typename T>
+struct ResponseProbe
+{
+    explicit ResponseProbe (double sampleRate) : fs (sampleRate)
+    {
+        filter.prepare (512, 1, fs);
+        filter.setCutoffFrequency (T (1000));
+    }
+
+    double gainAt (int type, double f)
+    {
+        filter.setType (type);
+        filter.reset();
+        return gainInDecibels ([&] (double x) { return (double) filter.processSample (0, T (x)); }, f, fs);
+    }
+
+    double fs;
+    FilterTemplate<T> filter;
+};
+
 TYPED_TEST (TptFiltersTest, OnePoleResponsesAtEveryRate)
 {
-    using T = TypeParam;
-    using Filter = corvex::OnePoleTPTFilter<T>;
+    using Filter = corvex::OnePoleTPTFilter<TypeParam>;
 
     for (double fs : sampleRates)
     {
-        Filter filter;
-        filter.prepare (512, 1, fs);
-        filter.setCutoffFrequency (T (1000));
-        auto gainAt = [&] (int type, double f)
-        {
-            filter.setType (type);
-            filter.reset();
-            return gainInDecibels ([&] (double x) { return (double) filter.processSample (0, T (x)); }, f, fs);
-        };
+        ResponseProbe<corvex::OnePoleTPTFilter, TypeParam> probe (fs);
+        auto gainAt = [&] (int type, double f) { return probe.gainAt (type, f); };
 
         EXPECT_NEAR (gainAt (Filter::lowpass, 1000.0), -3.0103, 0.01) << fs;
         EXPECT_NEAR (gainAt (Filter::lowpass, 20.0), 0.0, 0.01) << fs;
@@ -74,20 +87,12 @@ TYPED_TEST (TptFiltersTest, OnePoleSettlesOnConstantInput)
 
 TYPED_TEST (TptFiltersTest, StateVariableResponsesAtEveryRate)
 {
-    using T = TypeParam;
-    using Filter = corvex::MultiModeSVF<T>;
+    using Filter = corvex::MultiModeSVF<TypeParam>;
 
     for (double fs : sampleRates)
     {
-        Filter filter;
-        filter.prepare (512, 1, fs);
-        filter.setCutoffFrequency (T (1000));
-        auto gainAt = [&] (int type, double f)
-        {
-            filter.setType (type);
-            filter.reset();
-            return gainInDecibels ([&] (double x) { return (double) filter.processSample (0, T (x)); }, f, fs);
-        };
+        ResponseProbe<corvex::MultiModeSVF, TypeParam> probe (fs);
+        auto gainAt = [&] (int type, double f) { return probe.gainAt (type, f); };
 
         EXPECT_NEAR (gainAt (Filter::lowpass, 1000.0), -3.0103, 0.01) << fs;
         EXPECT_NEAR (gainAt (Filter::lowpass, 20.0), 0.0, 0.01) << fs;
