@@ -49,13 +49,13 @@ void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     }
 
     const auto rate = currentSampleRate > 2.0 ? currentSampleRate : 44100.0;
-    inputGain.setLength ((int) (gainRampSeconds * rate));
-    outputGain.setLength ((int) (gainRampSeconds * rate));
+    inputGain.setRampLength ((int) (gainRampSeconds * rate));
+    outputGain.setRampLength ((int) (gainRampSeconds * rate));
 
     for (auto& engine : engines)
         engine.prepare (currentBlockSize, 2, rate);
 
-    modeGain.setLength ((int) (modeFadeSeconds * rate));
+    modeGain.setRampLength ((int) (modeFadeSeconds * rate));
     modeGain.jumpTo (1.0f);
     modeState = -1;
     activeMode = pendingMode = isOn (mode) ? 1 : 0;
@@ -239,7 +239,7 @@ void CorvexProcessor::advanceModeCrossfade()
             break;
 
         case 1:
-            if (! modeGain.isRamping())
+            if (! modeGain.isSmoothing())
             {
                 engines[(size_t) activeMode].clear();
                 activeMode = pendingMode;
@@ -253,7 +253,7 @@ void CorvexProcessor::advanceModeCrossfade()
             break;
 
         case 3:
-            if (! modeGain.isRamping())
+            if (! modeGain.isSmoothing())
                 modeState = -1;
             break;
 
@@ -283,7 +283,7 @@ void CorvexProcessor::processMain (juce::AudioBuffer<float>& buffer, int startSa
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto gain = inputGain.getNext();
+        const auto gain = inputGain.getNextValue();
         left[i] *= gain;
         right[i] *= gain;
     }
@@ -305,7 +305,7 @@ void CorvexProcessor::applySoftClipAndOutputGain (juce::AudioBuffer<float>& buff
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto gain = outputGain.getNext() * modeGain.getNext();
+        const auto gain = outputGain.getNextValue() * modeGain.getNextValue();
 
         if (clip)
         {

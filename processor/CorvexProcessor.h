@@ -3,7 +3,6 @@
 #include "engine/EchoEngine.h"
 #include "kit/QuartzLookAndFeel.h"
 
-#include "QuartzGainRamp.h"
 #include "QuartzParameters.h"
 #include "QuartzProcessor.h"
 #include "SharedData.h"
@@ -137,11 +136,12 @@ private:
     bool hostPlaying = false;
     bool clearArmed = false;
     bool bypassClearRequested = false;
-    quartz::QuartzGainRamp inputGain, outputGain;
+    quartz::QuartzLinearSmoother inputGain = quartz::QuartzLinearSmoother::startingAt (1.0f);
+    quartz::QuartzLinearSmoother outputGain = quartz::QuartzLinearSmoother::startingAt (1.0f);
 
     // "Mode" changes fade the output out, clear the old engine, switch and
     // fade back in: state 0 -> 1 (fading out) -> 2 -> 3 (fading in) -> -1.
-    quartz::QuartzGainRamp modeGain;
+    quartz::QuartzLinearSmoother modeGain = quartz::QuartzLinearSmoother::startingAt (1.0f);
     int modeState = -1, activeMode = 1, pendingMode = 1;
 
     std::atomic<bool> parametersChanged { false };

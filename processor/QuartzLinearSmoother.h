@@ -4,7 +4,8 @@ namespace quartz
 {
 /** A linear ramp towards the latest target, advanced one step per sample by
     the audio thread. A new target restarts the ramp from wherever it is, so
-    the ramp always takes stepsToTarget samples (10 ms once prepared).
+    the ramp always takes stepsToTarget samples (10 ms once prepared, or the
+    length given to setRampLength); the present target changes nothing.
 */
 struct QuartzLinearSmoother
 {
@@ -29,13 +30,32 @@ struct QuartzLinearSmoother
             step = (newTarget - current) / (float) stepsToTarget;
     }
 
+    static QuartzLinearSmoother startingAt (float value) noexcept
+    {
+        QuartzLinearSmoother smoother;
+        smoother.jumpTo (value);
+        return smoother;
+    }
+
     /** Sets the ramp length to 10 ms at the given rate and jumps to the target. */
     void prepare (double newSampleRate) noexcept
     {
         sampleRate = newSampleRate;
-        stepsToTarget = (int) (0.01 * newSampleRate);
+        setRampLength ((int) (0.01 * newSampleRate));
+    }
+
+    /** Sets the ramp length in samples and jumps to the target. */
+    void setRampLength (int samples) noexcept
+    {
+        stepsToTarget = samples;
         countdown = -1;
         current = target;
+    }
+
+    void jumpTo (float value) noexcept
+    {
+        current = target = value;
+        countdown = -1;
     }
 
     bool isSmoothing() const noexcept  { return countdown > 0; }

@@ -5,7 +5,6 @@ namespace quartz
 QuartzProcessor::QuartzProcessor (const juce::String& product, const juce::String& maker)
     : productName (product), makerName (maker), settingsStore (product, maker)
 {
-    bypassDryGain.jumpTo (0.0f);
 }
 
 QuartzProcessor::~QuartzProcessor() = default;
@@ -45,8 +44,8 @@ void QuartzProcessor::setBypassState (bool bypassed)
 void QuartzProcessor::prepareBypass (double sampleRate) noexcept
 {
     const auto length = (int) (bypassFadeSeconds * sampleRate);
-    bypassEffectGain.setLength (length);
-    bypassDryGain.setLength (length);
+    bypassEffectGain.setRampLength (length);
+    bypassDryGain.setRampLength (length);
     bypassEffectGain.jumpTo (bypassActive ? 0.0f : 1.0f);
     bypassDryGain.jumpTo (bypassActive ? 1.0f : 0.0f);
 }
@@ -54,15 +53,15 @@ void QuartzProcessor::prepareBypass (double sampleRate) noexcept
 void QuartzProcessor::applyBypassCrossfade (juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& dry,
                                             int startSample, int numSamples) noexcept
 {
-    if (! bypassEffectGain.isRamping() && ! bypassDryGain.isRamping() && bypassDryGain.current == 0.0f)
+    if (! bypassEffectGain.isSmoothing() && ! bypassDryGain.isSmoothing() && bypassDryGain.current == 0.0f)
         return;
 
     const auto channels = juce::jmin (wet.getNumChannels(), dry.getNumChannels());
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto effectGain = bypassEffectGain.getNext();
-        const auto dryGain = bypassDryGain.getNext();
+        const auto effectGain = bypassEffectGain.getNextValue();
+        const auto dryGain = bypassDryGain.getNextValue();
 
         for (int channel = 0; channel < channels; ++channel)
         {

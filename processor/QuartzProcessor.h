@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuartzGainRamp.h"
+#include "QuartzLinearSmoother.h"
 #include "SettingsStore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,7 +45,7 @@ public:
         through untouched. */
     bool isBypassFullyEngaged() const noexcept
     {
-        return bypassActive && ! bypassEffectGain.isRamping() && bypassEffectGain.current == 0.0f;
+        return bypassActive && ! bypassEffectGain.isSmoothing() && bypassEffectGain.current == 0.0f;
     }
 
     const juce::String& getProductName() const noexcept  { return productName; }
@@ -73,7 +73,8 @@ protected:
                                int startSample, int numSamples) noexcept;
 
     bool bypassRequested = false, bypassActive = false;
-    QuartzGainRamp bypassEffectGain, bypassDryGain;
+    QuartzLinearSmoother bypassEffectGain = QuartzLinearSmoother::startingAt (1.0f);
+    QuartzLinearSmoother bypassDryGain = QuartzLinearSmoother::startingAt (0.0f);
 
     const juce::String productName, makerName;
     double currentSampleRate = 44100.0;
