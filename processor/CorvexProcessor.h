@@ -119,6 +119,8 @@ public:
 
 private:
     void createParameters();
+    /** The preset marker stands in the file's first 4096 bytes. */
+    bool startsLikePreset (const juce::File& file) const;
     void updateParameters();
     void processMain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void readPlayHead();

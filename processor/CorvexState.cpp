@@ -91,9 +91,7 @@ void CorvexProcessor::loadPreset (const juce::String& path)
     const juce::File file (path);
 
     // Only a file that starts like one of our presets is parsed at all.
-    const auto head = quartz::SafeFiles::readRegularFile (file, 4096);
-
-    if (! head.toString().contains (getPresetMarker()))
+    if (! startsLikePreset (file))
         return;
 
     if (const auto state = quartz::SafeFiles::parseXml (quartz::SafeFiles::readRegularFileAsText (file)))
@@ -107,8 +105,12 @@ juce::String CorvexProcessor::writePresetFile (const juce::File& file)
     if (! quartz::SafeFiles::writeXmlAtomically (*state, file))
         return presetSaveFailedMessage;
 
-    const auto head = quartz::SafeFiles::readRegularFile (file, 4096);
-    return head.toString().contains (getPresetMarker()) ? juce::String() : juce::String (presetSaveFailedMessage);
+    return startsLikePreset (file) ? juce::String() : juce::String (presetSaveFailedMessage);
+}
+
+bool CorvexProcessor::startsLikePreset (const juce::File& file) const
+{
+    return quartz::SafeFiles::readRegularFile (file, 4096).toString().contains (getPresetMarker());
 }
 
 void CorvexProcessor::loadInitPreset()
