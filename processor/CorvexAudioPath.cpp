@@ -182,12 +182,22 @@ void CorvexProcessor::updateParameters()
 
     const bool vintage = isOn (mode);
     const auto delay = juce::jlimit (0.0, 1.0, x (baseDelay));
+    const auto dryGain = decibelsToGain (rawToDecibels (raw (dry), 0.0, -1000.0));
+    const auto echoGain = decibelsToGain (rawToDecibels (raw (echo), 0.0, -1000.0));
+    const auto swellAmount = std::pow (x (swell), 1.5);
+    const auto slewSeconds = 0.0001 + 0.9999 * x (slewTime) * x (slewTime);
+
+    // Each stage delays by half the time the knob shows, so the first echo
+    // (after two stages) lands on the shown time.
+    const auto stageDelay = vintage ? 0.000512 + 0.050688 * delay
+                          : ! isOn (delaySync) ? (0.001 + 1.999 * delay * delay) / 2.0
+                                               : getSyncedStageDelay();
 
     for (size_t i = 0; i < engines.size(); ++i)
     {
         auto& engine = engines[i];
-        engine.setDryGain (decibelsToGain (rawToDecibels (raw (dry), 0.0, -1000.0)));
-        engine.setEchoGain (decibelsToGain (rawToDecibels (raw (echo), 0.0, -1000.0)));
+        engine.setDryGain (dryGain);
+        engine.setEchoGain (echoGain);
         engine.setGyrofaneDepth (x (gyrofaneDepth));
         engine.setGyrofaneSpeed (raw (gyrofaneSpeed));
 
@@ -197,9 +207,9 @@ void CorvexProcessor::updateParameters()
             engine.setSwellTap (tap, isOn ((ParameterIndex) (swell1 + tap)));
         }
 
-        engine.setSwell (std::pow (x (swell), 1.5));
+        engine.setSwell (swellAmount);
         engine.setTone ((float) x (tone));
-        engine.setSlewTime (0.0001 + 0.9999 * x (slewTime) * x (slewTime));
+        engine.setSlewTime (slewSeconds);
         engine.setDarkFactor (x (darkFactor));
         engine.setNoiseLevel (raw (noiseLevel));
         engine.setNoiseEnvelope (isOn (noiseEnvelope));
@@ -207,15 +217,7 @@ void CorvexProcessor::updateParameters()
         engine.setAliasing (x (aliasing));
         engine.setHighQuality (highQuality);
         engine.setStereo (isOn (stereo));
-
-        // Each stage delays by half the time the knob shows, so the first
-        // echo (after two stages) lands on the shown time.
-        if (vintage)
-            engine.setDelayTime (0.000512 + 0.050688 * delay);
-        else if (! isOn (delaySync))
-            engine.setDelayTime ((0.001 + 1.999 * delay * delay) / 2.0);
-        else
-            engine.setDelayTime (getSyncedStageDelay());
+        engine.setDelayTime (stageDelay);
     }
 
     const auto newMode = vintage ? 1 : 0;
