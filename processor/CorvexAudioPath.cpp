@@ -40,13 +40,7 @@ void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     stereoWork.setSize (2, paddedSize, false, false, true);
     dryCopy.setSize (2, paddedSize, false, false, true);
 
-    for (auto* parameter : parameterTable)
-    {
-        if (auto* floatParameter = dynamic_cast<quartz::QuartzParameterFloat*> (parameter))
-            floatParameter->prepareSmoothers (currentSampleRate);
-        else if (auto* boolParameter = dynamic_cast<quartz::QuartzParameterBool*> (parameter))
-            boolParameter->prepareSmoothers (currentSampleRate);
-    }
+    forEachQuartzParameter ([this] (auto& parameter) { parameter.prepareSmoothers (currentSampleRate); });
 
     const auto rate = currentSampleRate > 2.0 ? currentSampleRate : 44100.0;
     inputGain.setRampLength ((int) (gainRampSeconds * rate));

@@ -119,6 +119,19 @@ public:
 
 private:
     void createParameters();
+
+    /** Calls function with every parameter as its own class, float or bool. */
+    template <typename Function>
+    void forEachQuartzParameter (Function&& function) const
+    {
+        for (auto* parameter : parameterTable)
+        {
+            if (auto* floatParameter = dynamic_cast<quartz::QuartzParameterFloat*> (parameter))
+                function (*floatParameter);
+            else if (auto* boolParameter = dynamic_cast<quartz::QuartzParameterBool*> (parameter))
+                function (*boolParameter);
+        }
+    }
     /** The preset marker stands in the file's first 4096 bytes. */
     bool startsLikePreset (const juce::File& file) const;
     void updateParameters();

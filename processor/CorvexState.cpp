@@ -122,13 +122,7 @@ void CorvexProcessor::loadInitPreset()
         loadPreset (initPreset.getFullPathName());
 
         // The factory preset is what a reset to default returns to.
-        for (auto* parameter : parameterTable)
-        {
-            if (auto* floatParameter = dynamic_cast<quartz::QuartzParameterFloat*> (parameter))
-                floatParameter->makeCurrentValueDefault();
-            else if (auto* boolParameter = dynamic_cast<quartz::QuartzParameterBool*> (parameter))
-                boolParameter->makeCurrentValueDefault();
-        }
+        forEachQuartzParameter ([] (auto& parameter) { parameter.makeCurrentValueDefault(); });
 
         return;
     }
