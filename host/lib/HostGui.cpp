@@ -65,24 +65,74 @@ void PluginInstance::guiDestroy()
     impl->guiCreated = false;
 }
 
-std::optional<std::pair<uint32_t, uint32_t>> PluginInstance::guiGetSize() const
+bool PluginInstance::guiSetScale (double scale)
+{
+    const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    return gui != nullptr && gui->set_scale (impl->plugin, scale);
+}
+
+std::optional<PluginInstance::GuiSize> PluginInstance::guiGetSize() const
 {
     const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
     uint32_t width = 0, height = 0;
     if (gui == nullptr || ! gui->get_size (impl->plugin, &width, &height))
         return std::nullopt;
-    return std::make_pair (width, height);
+    return GuiSize { width, height };
 }
 
-bool PluginInstance::guiSetParent (unsigned long x11Window)
+bool PluginInstance::guiCanResize() const
 {
     const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
-    if (gui == nullptr)
-        return false;
-    clap_window_t window {};
-    window.api = CLAP_WINDOW_API_X11;
-    window.x11 = x11Window;
-    return gui->set_parent (impl->plugin, &window);
+    return gui != nullptr && gui->can_resize (impl->plugin);
+}
+
+std::optional<GuiResizeHints> PluginInstance::guiGetResizeHints() const
+{
+    const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    clap_gui_resize_hints_t hints {};
+    if (gui == nullptr || ! gui->get_resize_hints (impl->plugin, &hints))
+        return std::nullopt;
+    return GuiResizeHints { hints.can_resize_horizontally, hints.can_resize_vertically, hints.preserve_aspect_ratio,
+                            hints.aspect_ratio_width, hints.aspect_ratio_height };
+}
+
+std::optional<PluginInstance::GuiSize> PluginInstance::guiAdjustSize (uint32_t width, uint32_t height) const
+{
+    const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    if (gui == nullptr || ! gui->adjust_size (impl->plugin, &width, &height))
+        return std::nullopt;
+    return GuiSize { width, height };
+}
+
+bool PluginInstance::guiSetSize (uint32_t width, uint32_t height)
+{
+    const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    return gui != nullptr && gui->set_size (impl->plugin, width, height);
+}
+
+namespace
+{
+clap_window_t x11Window (unsigned long window)
+{
+    clap_window_t result {};
+    result.api = CLAP_WINDOW_API_X11;
+    result.x11 = window;
+    return result;
+}
+} // namespace
+
+bool PluginInstance::guiSetParent (unsigned long window)
+{
+    const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto clapWindow = x11Window (window);
+    return gui != nullptr && gui->set_parent (impl->plugin, &clapWindow);
+}
+
+bool PluginInstance::guiSetTransient (unsigned long window)
+{
+    const auto* gui = impl->ext<clap_plugin_gui_t> (CLAP_EXT_GUI);
+    const auto clapWindow = x11Window (window);
+    return gui != nullptr && gui->set_transient (impl->plugin, &clapWindow);
 }
 
 bool PluginInstance::guiShow()
