@@ -315,7 +315,7 @@ TEST_F (AudioPathFixture, EditorClearAndQualityReachTheEngines)
     const auto withQuality = [&] (bool on)
     {
         processor.reset();
-        processor.setHighQuality (on);
+        processor.setHighQualityMode (on);
         return run (impulse (0.5));
     };
     const auto high = withQuality (true);
