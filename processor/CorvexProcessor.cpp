@@ -172,6 +172,28 @@ float CorvexProcessor::slewTimeFromText (const juce::String& text)
 }
 
 //==============================================================================
+void CorvexProcessor::setLockedParameters (const juce::StringArray& names)
+{
+    lockedParameters = names;
+    lockedParameters.removeEmptyStrings();
+    lockedParameterString = lockedParameters.joinIntoString ("|");
+}
+
+void CorvexProcessor::setHighQuality (bool shouldUseHighQuality)
+{
+    highQuality = shouldUseHighQuality;
+
+    for (auto& engine : engines)
+        engine.setHighQuality (shouldUseHighQuality);
+}
+
+void CorvexProcessor::requestEngineClear() noexcept
+{
+    for (auto& engine : engines)
+        engine.requestClear();
+}
+
+//==============================================================================
 juce::AudioProcessor* createPluginFilter()
 {
     return new CorvexProcessor();
