@@ -134,7 +134,7 @@ juce::PopupMenu build (CorvexProcessor& processor, juce::Component& window, cons
 
     menu.addItem (entry ("HQ mode", highQuality, [&processor, highQuality]
     {
-        processor.setHighQualityMode (! highQuality);
+        processor.setHighQuality (! highQuality);
         processor.writeProductSettings();
     }));
     menu.addItem (entry ("Soft Clip", softClip, [&processor, softClip]

@@ -74,20 +74,6 @@ void CorvexProcessor::clearEngines()
         engine.clear();
 }
 
-void CorvexProcessor::requestEngineClear() noexcept
-{
-    for (auto& engine : engines)
-        engine.requestClear();
-}
-
-void CorvexProcessor::setHighQualityMode (bool shouldUseHighQuality)
-{
-    highQuality = shouldUseHighQuality;
-
-    for (auto& engine : engines)
-        engine.setHighQuality (shouldUseHighQuality);
-}
-
 void CorvexProcessor::setBypassState (bool bypassed)
 {
     const bool changed = bypassed != bypassActive;

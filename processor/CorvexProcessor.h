@@ -87,22 +87,10 @@ public:
 
     /** Settings read by the audio thread. */
     std::atomic<bool> softClipEnabled { false }, highQuality { true };
-
-    /** "HQ": the flag and both engines at once. */
-    void setHighQualityMode (bool shouldUseHighQuality);
-    const corvex::EchoEngine& getEngine (int modeIndex) const   { return engines[(size_t) juce::jlimit (0, 1, modeIndex)]; }
-
-    /** Any thread: both engines are emptied at the start of their next block,
-        on the audio thread. */
-    void requestEngineClear() noexcept;
     std::atomic<bool> clearOnStart { true }, clearOnReset { false }, clearOnBypass { false };
 
     juce::String getStateTag() const                { return productName.removeCharacters (" ") + "_SETTINGS"; }
     const juce::String& getCurrentPresetPath() const { return currentPresetPath; }
-    void setCurrentPresetPath (const juce::String& path) { currentPresetPath = path; }
-
-    /** The folder of the last preset saved from the editor. */
-    juce::File lastPresetFolder;
     const juce::String& getLockedParameterString() const { return lockedParameterString; }
     const juce::StringArray& getLockedParameters() const { return lockedParameters; }
 
@@ -132,6 +120,12 @@ public:
 
     /** Raised by every parameter change; the audio thread takes it once per block. */
     bool takeParametersChanged() noexcept           { return parametersChanged.exchange (false); }
+
+    /** Engine 0 ("Modern") or 1 ("Vintage"), for reading its settings. */
+    const corvex::EchoEngine& getEngine (int modeIndex) const   { return engines[(size_t) juce::jlimit (0, 1, modeIndex)]; }
+
+    /** The folder of the last preset saved from the editor. */
+    juce::File lastPresetFolder;
 
 private:
     void createParameters();
