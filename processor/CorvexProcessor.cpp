@@ -179,6 +179,20 @@ void CorvexProcessor::setLockedParameters (const juce::StringArray& names)
     lockedParameterString = lockedParameters.joinIntoString ("|");
 }
 
+void CorvexProcessor::setHighQuality (bool shouldUseHighQuality)
+{
+    highQuality = shouldUseHighQuality;
+
+    for (auto& engine : engines)
+        engine.setHighQuality (shouldUseHighQuality);
+}
+
+void CorvexProcessor::requestEngineClear() noexcept
+{
+    for (auto& engine : engines)
+        engine.requestClear();
+}
+
 //==============================================================================
 juce::AudioProcessor* createPluginFilter()
 {
