@@ -172,6 +172,14 @@ float CorvexProcessor::slewTimeFromText (const juce::String& text)
 }
 
 //==============================================================================
+void CorvexProcessor::setLockedParameters (const juce::StringArray& names)
+{
+    lockedParameters = names;
+    lockedParameters.removeEmptyStrings();
+    lockedParameterString = lockedParameters.joinIntoString ("|");
+}
+
+//==============================================================================
 juce::AudioProcessor* createPluginFilter()
 {
     return new CorvexProcessor();

@@ -315,3 +315,25 @@ TEST_F (StateFixture, SettingsWriteBackAndMakerKeysAreShared)
     EXPECT_TRUE (later.accelerateGui);
     EXPECT_FALSE (later.lhMouse);
 }
+
+TEST_F (StateFixture, EditorSetsPresetPathAndLockListForTheHostState)
+{
+    CorvexProcessor processor;
+    processor.setCurrentPresetPath ("/presets/Warm.hbp");
+    processor.setLockedParameters ({ "Tone", "", "Dry", "Mode" });
+    EXPECT_EQ (processor.getLockedParameters(), juce::StringArray ({ "Tone", "Dry", "Mode" }));
+    EXPECT_EQ (processor.getLockedParameterString(), "Tone|Dry|Mode");
+
+    const auto block = stateOf (processor);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("Preset"), "/presets/Warm.hbp");
+    EXPECT_EQ (state->getStringAttribute ("ParameterLock"), "Tone|Dry|Mode");
+
+    CorvexProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.getLockedParameters(), processor.getLockedParameters());
+
+    processor.setLockedParameters ({});
+    EXPECT_EQ (processor.getLockedParameterString(), "");
+}
