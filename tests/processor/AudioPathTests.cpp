@@ -554,7 +554,7 @@ TEST_F (AudioPathFixture, EditorClearAndQualityReachTheEngines)
     const auto withQuality = [&] (bool on)
     {
         processor.reset();
-        processor.setHighQualityMode (on);
+        processor.setHighQuality (on);
         return run (impulse (0.5));
     };
     const auto high = withQuality (true);
