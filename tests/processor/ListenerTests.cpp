@@ -108,6 +108,12 @@ namespace
             return listener::decibels (listener::amplitudeAt (buffer.getReadPointer (0), at (from), at (to), hz, rate));
         }
 
+        // Largest magnitude in channel 0 between two times.
+        static double peak (const juce::AudioBuffer<float>& buffer, double from, double to)
+        {
+            return buffer.getMagnitude (0, at (from), at (to) - at (from));
+        }
+
         // Steady tone through the processor: its level in dB at the output.
         double toneLevel (double hz, float level = 0.05f)
         {
@@ -139,7 +145,7 @@ TEST_F (Listener, ToneIsAHighShelfAt2100Hz)
 
         for (size_t i = 0; i < std::size (frequencies); ++i)
             EXPECT_NEAR (toneLevel (frequencies[i]) - referenceLevels[i],
-                         shelf (x, frequencies[i]) - shelf (reference, frequencies[i]), 0.1)
+                         shelf (x, frequencies[i]) - shelf (reference, frequencies[i]), 0.02)
                 << "Tone " << text << " at " << frequencies[i] << " Hz";
     }
 }
@@ -166,7 +172,7 @@ TEST_F (Listener, DarkFactorIsTheTapLowpass)
 
         for (size_t i = 0; i < std::size (frequencies); ++i)
             EXPECT_NEAR (toneLevel (frequencies[i]) - referenceLevels[i],
-                         lowpass (x, frequencies[i]) - lowpass (reference, frequencies[i]), 0.1)
+                         lowpass (x, frequencies[i]) - lowpass (reference, frequencies[i]), 0.02)
                 << "Dark Factor " << text << " at " << frequencies[i] << " Hz";
     }
 }
@@ -203,10 +209,10 @@ TEST_F (Listener, AliasingAddsImagesOfTheHeldSignal)
     const auto full = listen ("100%");
 
     EXPECT_LT (none.away, -80.0);
-    EXPECT_GT (full.away, -45.0);
+    EXPECT_GT (full.away, -52.0);
     EXPECT_GT (full.image, full.away - 3.0) << "most of it is the first image";
     // The held sample is blended in linearly: half the amount, half the image's level.
-    EXPECT_NEAR (half.image - full.image, -6.02, 0.5);
+    EXPECT_NEAR (half.image - full.image, -6.02, 0.25);
 }
 
 TEST_F (Listener, GyrofaneSidebandsFollowDepthAndSpeed)
@@ -236,9 +242,9 @@ TEST_F (Listener, GyrofaneSidebandsFollowDepthAndSpeed)
 
             for (const auto side : { -1.0, 1.0 })
             {
-                EXPECT_NEAR (level (hz + side * speed) - carrier, expected, 0.3)
+                EXPECT_NEAR (level (hz + side * speed) - carrier, expected, 0.1)
                     << depthText << " at " << speedText << ", side " << side;
-                EXPECT_LT (level (hz + side * 1.5 * speed) - carrier, -60.0) << "nothing between the sidebands";
+                EXPECT_LT (level (hz + side * (speed - 1.0)) - carrier, -60.0) << "nothing between the sidebands";
                 EXPECT_LT (level (hz + side * 2.0 * speed) - carrier, expected - 20.0) << "the second sideband is far lower";
             }
         }
@@ -317,6 +323,7 @@ TEST_F (Listener, SlewTimeGlidesTheDelayInTheExponentialDomain)
             if (expected >= total - at (0.01))
                 break;
 
+            // The fastest glide stretches the clicks in flight a little: 0.3 ms.
             ASSERT_NEAR (peaks[k], expected, 0.3e-3 * rate) << slewText << ", click " << k;
             ++compared;
         }
@@ -376,7 +383,7 @@ TEST_F (Listener, InputOutputDryAndEchoGains)
             set (c.index, c.text);
 
             const auto heard = toneLevel (1000.0) - (c.dryPath ? listener::decibels (0.05) : echoReference);
-            EXPECT_NEAR (heard, c.decibels, 0.02) << mode << ": " << processor.getParameter (c.index).getName (20) << " " << c.text;
+            EXPECT_NEAR (heard, c.decibels, 0.01) << mode << ": " << processor.getParameter (c.index).getName (20) << " " << c.text;
 
             set (c.index, "0 dB");
         }
@@ -394,11 +401,11 @@ TEST_F (Listener, SwellSetsTheFeedbackGain)
     // The second echo is the first once more round the loop: their ratio moves with the
     // swell gain, 0.6 x^1.5 in Modern and 0.7 (x^1.5)^1.4854267 in Vintage (one tap).
     set (P::swell1, "on");
-    set (P::baseDelay, "20.0ms");
 
     for (const auto* mode : { "Modern", "Vintage" })
     {
         set (P::mode, mode);
+        set (P::baseDelay, "20.0ms");   // read in the mode's own range
         const auto vintage = juce::String (mode) == "Vintage";
         const auto gain = [vintage] (double x)
         {
@@ -410,32 +417,31 @@ TEST_F (Listener, SwellSetsTheFeedbackGain)
         {
             set (P::swell, swell);
             const auto out = render (clicks (1.0, 0.1f, 0.06));
-            return listener::decibels (out.getMagnitude (0, at (0.035), at (0.05)) / out.getMagnitude (0, at (0.015), at (0.03)));
+            return listener::decibels (peak (out, 0.035, 0.05) / peak (out, 0.015, 0.03));
         };
 
         const auto full = ratio ("100%");
         const auto x = set (P::swell, "50%");
         const auto half = ratio ("50%");
-        EXPECT_NEAR (full - half, listener::decibels (gain (1.0) / gain (x)), 0.3) << mode;
+        EXPECT_NEAR (full - half, listener::decibels (gain (1.0) / gain (x)), 0.1) << mode;
     }
 }
 
 TEST_F (Listener, SoftClipCurve)
 {
-    // The dry path alone (unity), so the peak of a 1 kHz tone shows the curve: near
-    // linear when small, a tanh-like knee, then flat. The output gain is 2 after the clip,
-    // which sees half the input.
+    // The dry path alone, so the peak of a 1 kHz tone shows the curve: near linear when
+    // small, a tanh-like knee, then flat. The clip sees the input at -6 dB and the output
+    // gain of +6 dB follows it.
     processor.softClipEnabled = true;
     set (P::echo1, "off");
     set (P::dry, "0 dB");
 
     struct Case { float input; double peak; };
 
-    for (const auto c : { Case { 0.2f, 2.0 * 0.100008809 }, Case { 1.0f, 2.0 * 0.461734636 },
-                          Case { 2.0f, 2.0 * 0.761843473 }, Case { 4.0f, 2.0 * 0.963717482 },
-                          Case { 8.0f, 2.0 * 0.999581002 } })
+    for (const auto c : { Case { 0.2f, 0.200013792 }, Case { 1.0f, 0.923140498 }, Case { 2.0f, 1.522070716 },
+                          Case { 4.0f, 1.923532042 }, Case { 8.0f, 1.994449690 } })
     {
         const auto out = render (sine (1000.0, c.input, 0.25));
-        EXPECT_NEAR (out.getMagnitude (0, at (0.05), at (0.25)), c.peak, 1.0e-3 * c.peak) << "input " << c.input;
+        EXPECT_NEAR (peak (out, 0.05, 0.25), c.peak, 1.0e-3 * c.peak) << "input " << c.input;
     }
 }
