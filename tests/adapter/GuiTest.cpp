@@ -227,13 +227,15 @@ TEST (ClapGuiInAHost, FollowsTheHostsResizeWithinTheLimitsAndTheRatio)
 
 // Every control of the panel is drawn where the background skin has only
 // its well: the screenshot differs from the bare skin at each centre.
+// Drawn at scale 1, where a screen pixel is two by two skin pixels.
 TEST (ClapGuiInAHost, DrawsEveryControlOnItsPlaceOfTheBackground)
 {
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
     namespace layout = corvex::layout;
 
+    // "Modern", so that "Delay Sync" shows too.
     const auto picture = outputFolder() / "panel-controls.png";
-    const auto result = test::runHostTool ("editor --seconds 0.6 --screenshot '" + picture.string() + "'");
+    const auto result = test::runHostTool ("editor --set-value Mode=0 --seconds 0.6 --screenshot '" + picture.string() + "'");
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     std::string error;
@@ -307,7 +309,7 @@ TEST (ClapGuiInAHost, TheHostsWindowFollowsTheEditorsOwnResize)
 {
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
 
-    const auto result = test::runHostTool ("editor --seconds 0.4 --size 1269x1000 --click 1262,993,double");
+    const auto result = test::runHostTool ("editor --seconds 0.6 --size 1269x1000 --click 1262,993,double");
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto openings = parseOpenings (result.out);
     ASSERT_EQ (openings.size(), 1u) << result.out;
