@@ -2,11 +2,17 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace corvex::test
 {
     /** Runs pending JUCE messages (timers, async updates, change messages)
         for about the given time on the calling (message) thread. */
     void pumpMessages (int milliseconds);
+
+    /** Runs pending JUCE messages until the condition holds (true) or the
+        time is up (false). */
+    bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
     enum class HomeContents
     {
