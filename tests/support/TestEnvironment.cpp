@@ -22,19 +22,16 @@ void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
     while (! condition())
     {
-        if (juce::Time::getMillisecondCounter() > end)
+        if (juce::Time::getMillisecondCounter() >= end)
             return false;
-
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
     }
-
     return true;
 }
 

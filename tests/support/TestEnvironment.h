@@ -10,9 +10,10 @@ namespace corvex::test
         for about the given time on the calling (message) thread. */
     void pumpMessages (int milliseconds);
 
-    /** Runs pending JUCE messages until the condition holds (true) or the
-        time is up (false). */
-    bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+    /** Runs pending messages until the condition holds or the time-out
+        passes; returns the condition. Fades and timers run late on a loaded
+        machine, so tests wait for the state they need, not a fixed time. */
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
     enum class HomeContents
     {
