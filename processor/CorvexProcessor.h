@@ -99,16 +99,6 @@ public:
     /** Replaces the locked-parameter list (empty names dropped); the state
         keeps it joined with "|" under "ParameterLock". */
     void setLockedParameters (const juce::StringArray& names);
-    /** The preset the editor shows; saved with the host state under "Preset". */
-    void setCurrentPresetPath (const juce::String& path)    { currentPresetPath = path; }
-
-    /** Sets the HQ flag and hands it to both engines at once, so the mode
-        that is not running does not come back in the old quality. */
-    void setHighQuality (bool shouldUseHighQuality);
-    /** Both engines clear before their next block: the message thread's way
-        to empty the delay lines (preset change, randomizer) without touching
-        a line the audio thread is running. */
-    void requestEngineClear() noexcept;
 
     /** Sets the HQ flag and hands it to both engines at once, so the mode
         that is not running does not come back in the old quality. */
