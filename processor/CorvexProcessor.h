@@ -99,7 +99,6 @@ public:
     /** Replaces the locked-parameter list (empty names dropped); the state
         keeps it joined with "|" under "ParameterLock". */
     void setLockedParameters (const juce::StringArray& names);
-
     /** Sets the HQ flag and hands it to both engines at once, so the mode
         that is not running does not come back in the old quality. */
     void setHighQuality (bool shouldUseHighQuality);
