@@ -500,3 +500,19 @@ TEST (KnobFace, TinyAreasDrawNothingAndTheBipolarArcShowsItsMiddle)
         EXPECT_EQ (pixel.getRed() > pixel.getBlue(), c.red) << pixel.toDisplayString (true);
     }
 }
+
+TEST_F (KnobFixture, LabelShowsTheNameWhenIdleAndTheValueWhileHovered)
+{
+    attach (CorvexProcessor::slewTime, QuartzKnob::labelDisplay);
+    auto& p = parameter (CorvexProcessor::slewTime);
+    knob.setShowNameWhenIdle (true);
+    EXPECT_EQ (knob.getValueLabel().getText(), "Slew Time");
+
+    knob.mouseEnter (mouseAt (knob, { 5, 5 }, {}));
+    corvex::test::pumpMessages (300);
+    EXPECT_EQ (knob.getValueLabel().getText(), p.getText (p.getValue(), 50));
+
+    knob.mouseExit (mouseAt (knob, { -5, -5 }, {}));
+    corvex::test::pumpMessages (600);
+    EXPECT_EQ (knob.getValueLabel().getText(), "Slew Time");
+}
