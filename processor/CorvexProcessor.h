@@ -125,6 +125,8 @@ public:
 
     /** The look-and-feel of the editor and every widget. */
     quartz::QuartzLookAndFeel& getLookAndFeel() const noexcept  { return *lookAndFeel; }
+    /** The process-wide skins the panel is drawn from. */
+    quartz::SharedData& getSharedData() const noexcept          { return *sharedData; }
 
     /** Raised by every parameter change; the audio thread takes it once per block. */
     bool takeParametersChanged() noexcept           { return parametersChanged.exchange (false); }
