@@ -10,7 +10,7 @@ CorvexEditor::CorvexEditor (CorvexProcessor& p)
     getConstrainer()->setFixedAspectRatio (aspectRatio);
 
     const auto scale = juce::jlimit (minimumScale, maximumScale, processor.windowScale);
-    setSize ((int) (designWidth * scale), (int) (designHeight * scale));
+    setSize (scaledLength (designWidth, scale), scaledLength (designHeight, scale));
     setOpaque (true);
 
     window = std::make_unique<CorvexPluginWindow> (processor, *this);
@@ -35,6 +35,13 @@ CorvexEditor::~CorvexEditor()
     window.reset();
 }
 
+int CorvexEditor::scaledLength (int designLength, double scale)
+{
+    // Truncated, as 850 x 1.25 gives 1062; the small tolerance keeps a scale
+    // stored as width / 850 from truncating to one pixel less.
+    return (int) (designLength * scale + 1.0e-6);
+}
+
 void CorvexEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff2c2c2d));
@@ -48,7 +55,12 @@ void CorvexEditor::resized()
     const auto scale = juce::jlimit (minimumScale, maximumScale, (double) getWidth() / designWidth);
     window->setTransform (juce::AffineTransform::scale ((float) scale));
     window->setTopLeftPosition (0, 0);
-    processor.windowScale = scale;
+
+    // A stored scale that already gives this width is kept: 1.25 opens at
+    // 1062 pixels, and storing 1062 / 850 instead would open at 1061 next
+    // time, one pixel smaller at every opening.
+    if (scaledLength (designWidth, processor.windowScale) != getWidth())
+        processor.windowScale = scale;
 
     // The save comes 1.5 s after the first resize of a series, not the last:
     // a running timer (also a pending reset) is left alone.

@@ -39,6 +39,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
     CorvexPluginWindow& getPluginWindow() noexcept          { return *window; }
+    /** A design length at a scale, in whole pixels. */
+    static int scaledLength (int designLength, double scale);
     /** The bottom-right resize corner (null when the editor is not resizable). */
     juce::Component* getResizeCorner() const noexcept       { return resizableCorner.get(); }
 

@@ -43,8 +43,9 @@ public:
     using juce::AudioProcessor::processBlock;
     void reset() override;
 
-    bool hasEditor() const override                 { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override                 { return true; }
+    /** A new CorvexEditor for this processor. */
+    juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
