@@ -154,6 +154,14 @@ namespace quartz
 
     void QuartzContextMenu::show (std::function<void (int)> handler)
     {
+        // A menu places itself on a display; without one there is nowhere to show it.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            return;
+
+        // The owner may have joined the editor since the menu last took its
+        // look-and-feel; that one opens menus inside the editor's window.
+        menu.setLookAndFeel (&owner.getLookAndFeel());
+
         auto* target = &owner;
 
         if (targetsGrandparent)

@@ -61,10 +61,10 @@ TEST_F (ButtonFixture, ClickTogglesTheParameterInOneGesture)
 
 TEST_F (ButtonFixture, RefreshShowsExactlyHalfAsOff)
 {
-    place (CorvexProcessor::echo2);
+    // A switch parameter holds only its steps; a button on a continuous one sees the middle.
+    place (CorvexProcessor::tone);
     button.setToggleState (true, juce::dontSendNotification);
-    // The host can hand a switch any normalised value.
-    parameter (CorvexProcessor::echo2).setValue (0.5f);
+    parameter (CorvexProcessor::tone).setValue (0.5f);
     button.refreshFromParameter();
     EXPECT_FALSE (button.getToggleState());
 }

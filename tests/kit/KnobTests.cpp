@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "kit/QuartzKnob.h"
+#include "kit/QuartzKnobDisplays.h"
 
 #include "BinaryData.h"
 
@@ -235,4 +236,174 @@ TEST_F (KnobFixture, DeletedWhileADragOrBubblesArePendingIsClean)
         EXPECT_EQ (log.begins, log.ends);
         EXPECT_EQ (panel.getNumChildComponents(), 0);
     }
+}
+
+//==============================================================================
+TEST_F (KnobFixture, WheelStepsAStepKnobAndIgnoresASidewaysScroll)
+{
+    struct Case { const char* what; float start, deltaY, deltaX; bool reversed; float expected; int gestures; };
+    const Case cases[] = {
+        { "up", 0.0f, 1.0f, 0.0f, false, 1.0f, 1 },
+        { "up at the top", 1.0f, 1.0f, 0.0f, false, 1.0f, 0 },
+        { "down", 1.0f, -1.0f, 0.0f, false, 0.0f, 1 },
+        { "down, reversed", 0.0f, -1.0f, 0.0f, true, 1.0f, 1 },
+        { "up, reversed", 1.0f, 0.5f, 0.0f, true, 0.0f, 1 },
+        { "sideways only", 1.0f, 0.0f, 1.0f, false, 1.0f, 0 },
+        { "sideways only, reversed", 0.0f, 0.0f, -1.0f, true, 0.0f, 0 },
+    };
+
+    attach (CorvexProcessor::echo1);
+    auto& p = parameter (CorvexProcessor::echo1);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        p.setValueNotifyingHost (c.start);
+        knob.refreshFromParameter();
+        HostLog log (p);
+
+        knob.mouseWheelMove (mouseAt (knob, { 10, 10 }, {}), wheel (c.deltaY, c.deltaX, c.reversed));
+
+        EXPECT_FLOAT_EQ (p.getValue(), c.expected);
+        EXPECT_EQ (log.begins, c.gestures);
+        EXPECT_EQ (log.ends, c.gestures);
+        EXPECT_EQ (log.valuesOutsideGesture, 0);
+    }
+}
+
+TEST_F (KnobFixture, WheelOnAContinuousKnobIsOneGesture)
+{
+    attach (CorvexProcessor::tone);
+    auto& p = parameter (CorvexProcessor::tone);
+    p.setValueNotifyingHost (0.5f);
+    knob.refreshFromParameter();
+    HostLog log (p);
+
+    knob.mouseWheelMove (mouseAt (knob, { 10, 10 }, {}), wheel (0.1f));
+
+    EXPECT_GT (p.getValue(), 0.5f);
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+    EXPECT_EQ (log.valuesOutsideGesture, 0);
+}
+
+TEST_F (KnobFixture, FirstWheelEventShowsTheDisplayAndTheNextStartsItsHideTimer)
+{
+    for (int mode : { QuartzKnob::popupDisplay, QuartzKnob::bubbleDisplay })
+    {
+        SCOPED_TRACE (mode);
+        QuartzKnob k;
+        panel.addAndMakeVisible (k);
+        k.attachParameter (&parameter (CorvexProcessor::tone), bareKnob(), 129, false, 10, 10, mode,
+                           juce::Slider::RotaryHorizontalVerticalDrag);
+
+        auto hideTimerRunning = [&]
+        {
+            if (mode == QuartzKnob::popupDisplay)
+                return static_cast<QuartzKnob::PopupDisplayComponent*> (k.getPopupComponent())->isHideTimerRunning();
+            return static_cast<quartz::QuartzFadingBubble*> (k.getBubbleKnobComponent())->isHideTimerRunning();
+        };
+        auto display = [&] { return mode == QuartzKnob::popupDisplay ? k.getPopupComponent() : k.getBubbleKnobComponent(); };
+
+        k.mouseWheelMove (mouseAt (k, { 10, 10 }, {}), wheel (0.1f));
+        ASSERT_NE (display(), nullptr);
+        EXPECT_TRUE (display()->isVisible());
+        EXPECT_FALSE (hideTimerRunning());
+
+        k.mouseWheelMove (mouseAt (k, { 10, 10 }, {}), wheel (0.1f));
+        EXPECT_TRUE (hideTimerRunning());
+    }
+}
+
+//==============================================================================
+TEST_F (KnobFixture, MouseDownRules)
+{
+    enum Outcome { drags, opensMenu, opensEditBubble, returnsToDefault };
+    enum Button { left, right };
+    struct Case { bool leftHanded; Button button; int modifier; bool withParameter; Outcome expected; };
+
+    using M = juce::ModifierKeys;
+    const Case cases[] = {
+        { false, left, 0, true, drags },
+        { false, right, 0, true, opensMenu },
+        { false, left, M::ctrlModifier, true, drags },
+        { false, left, M::altModifier, true, returnsToDefault },
+        { false, right, M::altModifier, true, returnsToDefault },
+        { false, left, M::shiftModifier, true, opensEditBubble },
+        { false, right, M::shiftModifier, true, opensEditBubble },
+        { true, left, 0, true, opensMenu },
+        { true, right, 0, true, drags },
+        { true, right, M::shiftModifier, true, opensEditBubble },
+        { true, left, M::altModifier, true, returnsToDefault },
+        // Without a parameter there is no menu and no edit bubble: the knob just drags.
+        { false, right, 0, false, drags },
+        { false, left, M::shiftModifier, false, drags },
+    };
+
+    const char* outcomeNames[] = { "drags", "opens the menu", "opens the edit bubble", "returns to the default" };
+    auto& p = parameter (CorvexProcessor::tone);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.leftHanded ? "left-handed " : "") + (c.button == left ? "left" : "right")
+                      + " button, modifiers " + juce::String (c.modifier) + (c.withParameter ? "" : ", no parameter")
+                      + ": " + outcomeNames[c.expected]);
+
+        Panel host { processor->getLookAndFeel() };
+        QuartzKnob k;
+        host.addAndMakeVisible (k);
+        k.attachParameter (c.withParameter ? &p : nullptr, bareKnob(), 129, false, 10, 10, QuartzKnob::bubbleDisplay,
+                           juce::Slider::RotaryHorizontalVerticalDrag);
+        k.setLeftHanded (c.leftHanded);
+        p.setValueNotifyingHost (0.2f);
+        k.setValue (0.2, juce::dontSendNotification);
+
+        const juce::ModifierKeys mods (c.modifier | (c.button == left ? M::leftButtonModifier : M::rightButtonModifier));
+        k.mouseDown (mouseAt (k, { 10, 30 }, mods, { 10, 30 }));
+        k.mouseDrag (mouseAt (k, { 10, 5 }, mods, { 10, 30 }));
+        k.mouseUp (mouseAt (k, { 10, 5 }, mods, { 10, 30 }));
+
+        const auto editOpen = k.getEditBubbleComponent() != nullptr && k.getEditBubbleComponent()->isVisible();
+        // The menu is built when it opens (and shown when there is a display).
+        const auto menuOpen = k.getContextMenu().getMenu().getNumItems() > 0;
+
+        EXPECT_EQ (menuOpen, c.expected == opensMenu);
+        EXPECT_EQ (editOpen, c.expected == opensEditBubble);
+        if (c.expected == returnsToDefault)
+            EXPECT_NEAR (k.getValue(), k.getDoubleClickReturnValue(), 1e-6);
+        else if (c.expected == drags)
+            EXPECT_GT (k.getValue(), 0.2);
+        else
+            EXPECT_NEAR (k.getValue(), 0.2, 1e-6);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        corvex::test::pumpMessages (5);
+    }
+}
+
+TEST_F (KnobFixture, EditBubbleIsCentredUnderTheKnobAndOpensAgainAfterClosing)
+{
+    QuartzKnob k;
+    panel.addAndMakeVisible (k);
+    const juce::Image strip (juce::Image::ARGB, 40, 40 * 3, true);
+    k.attachParameter (&parameter (CorvexProcessor::tone), strip, 3, false, 100, 50, QuartzKnob::bubbleDisplay,
+                       juce::Slider::RotaryHorizontalVerticalDrag);
+
+    k.openEditBubble();
+    auto* bubble = k.getEditBubbleComponent();
+    ASSERT_NE (bubble, nullptr);
+    // A width of 0 means automatic: at least 50 pixels, centred on the 40-pixel knob.
+    EXPECT_EQ (bubble->getBounds(), juce::Rectangle<int> (95, 50 + 40 + 5, 50, 28));
+
+    corvex::test::pumpMessages (400);
+    EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
+
+    k.closeEditBubble (0, true);
+    corvex::test::pumpMessages (400);
+    EXPECT_FALSE (bubble->isVisible());
+
+    k.openEditBubble();
+    corvex::test::pumpMessages (400);
+    EXPECT_TRUE (bubble->isVisible());
+    EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
 }

@@ -1,5 +1,8 @@
 #include "support/TestEnvironment.h"
 
+#include "kit/PluginNotifications.h"
+#include "processor/SettingsStore.h"
+
 #include <cstdlib>
 #include <juce_events/juce_events.h>
 
@@ -27,7 +30,7 @@ static void restoreVariable (const char* name, bool had, const juce::String& val
         unsetenv (name);
 }
 
-ScopedTemporaryHome::ScopedTemporaryHome()
+ScopedTemporaryHome::ScopedTemporaryHome (HomeContents contents)
 {
     if (auto* h = std::getenv ("HOME")) { hadHome = true; oldHome = h; }
     if (auto* d = std::getenv ("XDG_DATA_HOME")) { hadDataHome = true; oldDataHome = d; }
@@ -40,6 +43,9 @@ ScopedTemporaryHome::ScopedTemporaryHome()
     dataHome.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    if (contents == HomeContents::newsSwitchedOff)
+        quartz::SettingsStore ("Corvex", "Harborline").setMakerInt (quartz::PluginNotifications::switchKey, 0, true);
 }
 
 ScopedTemporaryHome::~ScopedTemporaryHome()

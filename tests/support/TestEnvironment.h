@@ -8,12 +8,21 @@ namespace corvex::test
         for about the given time on the calling (message) thread. */
     void pumpMessages (int milliseconds);
 
+    enum class HomeContents
+    {
+        /** The maker-wide settings switch the news feed off, so a processor
+            made in the test never reaches for the maker's server. */
+        newsSwitchedOff,
+        /** Nothing at all below the data home. */
+        empty
+    };
+
     /** A fresh temporary HOME and XDG_DATA_HOME for the lifetime of the
         object, so tests never touch the user's files. */
     class ScopedTemporaryHome
     {
     public:
-        ScopedTemporaryHome();
+        explicit ScopedTemporaryHome (HomeContents = HomeContents::newsSwitchedOff);
         ~ScopedTemporaryHome();
 
         juce::File getHome() const { return home; }
