@@ -37,7 +37,7 @@ CorvexPluginWindow::CorvexPluginWindow (CorvexProcessor& p, CorvexEditor& e)
 
     startTimer (refreshTimer, refreshIntervalMs);
 
-    for (auto* overlay : std::initializer_list<juce::Component*> { &aboutWindow, &loadingOverlay })
+    for (auto* overlay : std::initializer_list<juce::Component*> { &aboutWindow, &notificationWindow, &loadingOverlay })
     {
         addChildComponent (*overlay);
         overlay->setBounds (getLocalBounds());

@@ -2,6 +2,7 @@
 
 #include "kit/AboutWindow.h"
 #include "kit/ComboboxSubmenu.h"
+#include "kit/NotificationWindow.h"
 #include "kit/QuartzButton.h"
 #include "kit/QuartzKnob.h"
 #include "kit/QuartzSmallWidgets.h"
@@ -72,6 +73,7 @@ public:
     quartz::ComboboxSubmenu& getPresetBox() noexcept                          { return presetBox; }
     quartz::LoadingOverlay& getLoadingOverlay() noexcept                      { return loadingOverlay; }
     AboutWindow& getAboutWindow() noexcept                                    { return aboutWindow; }
+    quartz::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
     juce::OpenGLContext& getOpenGLContext() noexcept                          { return openGLContext; }
 
     /** The label showing a text of the panel, or null. */
@@ -123,6 +125,7 @@ private:
     quartz::LoadingOverlay loadingOverlay;
     juce::OpenGLContext openGLContext;
     AboutWindow aboutWindow;
+    quartz::NotificationWindow notificationWindow { 300 };
     juce::ImageComponent background;
     std::array<juce::Image, quartz::SharedData::numSkins> skins;
 

@@ -4,13 +4,14 @@ namespace corvex::test
 {
 EditorRig::EditorRig (double storedScale)
 {
+    // The skins are decoded once for the whole test process, as they are
+    // once per host process.
+    static const auto skins = quartz::SharedData::getInstance();
+
     // The stored size comes from the product settings file, as on a user's machine.
-    {
-        CorvexProcessor writer;
-        auto& store = writer.getSettingsStore();
-        store.loadProductSettings (true);
-        store.setProductDouble ("WindowSize", storedScale, true);
-    }
+    quartz::SettingsStore store ("Corvex", "Harborline");
+    store.loadProductSettings (true);
+    store.setProductDouble ("WindowSize", storedScale, true);
 
     processor = std::make_unique<CorvexProcessor>();
     editor = std::make_unique<CorvexEditor> (*processor);
