@@ -1,6 +1,8 @@
 #include "BufferHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <initializer_list>
 
 namespace corvex
@@ -274,6 +276,17 @@ juce::AudioBuffer<float> makeFadedSlice (const juce::AudioBuffer<float>& source,
     }
 
     return slice;
+}
+
+void sanitiseSamples (float* samples, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        // Every comparison with a not-a-number is false: it falls to 0 with infinities.
+        const auto x = samples[i];
+        const auto held = std::min (sampleCeiling, std::max (-sampleCeiling, x));
+        samples[i] = std::abs (x) <= std::numeric_limits<float>::max() ? held : 0.0f;
+    }
 }
 
 double butterworthQ (int i, int n) noexcept

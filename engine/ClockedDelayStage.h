@@ -52,6 +52,11 @@ public:
     void setAliasing (float newAliasing) noexcept           { aliasing = newAliasing; }
     void setHighQuality (bool shouldUseHighQuality) noexcept { highQuality = shouldUseHighQuality; }
 
+    /** The longest delay the line holds, in samples (at least 4); the line is resized at
+        the next prepare(), never before.
+    */
+    void setMaximumDelaySamples (int newMaximum) noexcept;
+
     //==============================================================================
     /** Sizes the lines and filters for numChannels and clears them. */
     void prepare (int maximumBlockSize, int numChannels, double newSampleRate);
@@ -174,6 +179,7 @@ private:
     float aliasing = 1.0f;
     bool highQuality = true;
 
+    int requestedMaximumDelay;  // applied by the next prepare()
     int maximumDelay;
     int lineSize;
     std::vector<Line> lines;

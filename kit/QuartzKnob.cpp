@@ -676,8 +676,10 @@ namespace quartz
         if (editBubble->getAlpha() < fadeFactor || editBubble->isFadingOut() || ! editBubble->isVisible())
             editBubble->fadeIn (fadeFactor, 300);
 
-        editBubble->getField().grabKeyboardFocus();
-        editBubble->getField().selectAll();
+        auto& field = editBubble->getField();
+        if (field.isShowing())
+            field.grabKeyboardFocus();
+        field.selectAll();
     }
 
     //==============================================================================
@@ -716,7 +718,8 @@ namespace quartz
         if (auto* editor = valueLabel.getCurrentTextEditor())
         {
             editor->selectAll();
-            editor->grabKeyboardFocus();
+            if (editor->isShowing())
+                editor->grabKeyboardFocus();
         }
     }
 

@@ -170,7 +170,8 @@ namespace quartz
         if (auto* parameter = owner.getParameter())
             showText (parameter->getText (parameter->getValue(), maximumTextLength));
 
-        field.grabKeyboardFocus();
+        if (field.isShowing())
+            field.grabKeyboardFocus();
     }
 
     void QuartzKnob::QuartzBubbleEditValueKnob::textEditorEscapeKeyPressed (juce::TextEditor&)

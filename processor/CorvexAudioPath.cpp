@@ -2,6 +2,8 @@
 
 #include "CorvexDivisions.h"
 
+#include "engine/BufferHelpers.h"
+
 #include <cmath>
 
 namespace
@@ -55,6 +57,10 @@ void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     activeMode = pendingMode = isOn (mode) ? 1 : 0;
 
     updateParameters();
+
+    // Nothing sounded before: start at the gains just read instead of ramping from the old ones.
+    inputGain.jumpTo (inputGain.target);
+    outputGain.jumpTo (outputGain.target);
     prepareBypass (currentSampleRate); // starts at the bypass state just read, without a fade
     reset();
     parametersChanged = false;
@@ -120,6 +126,10 @@ void CorvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     for (int channel = juce::jmin (inputs, 2); channel < outputs; ++channel)
         buffer.clear (channel, 0, numSamples);
+
+    // A sample that is not finite is silence, for the bypass path and the gains too.
+    for (int channel = 0; channel < juce::jmin (inputs, outputs, 2); ++channel)
+        corvex::sanitiseSamples (buffer.getWritePointer (channel), numSamples);
 
     readPlayHead();
 
@@ -266,6 +276,16 @@ void CorvexProcessor::processMain (juce::AudioBuffer<float>& buffer, int startSa
         {
             clearEngines();
             bypassClearRequested = false;
+        }
+
+        // A "Mode" change while bypassed needs no fade: nothing of the engines is heard.
+        // Finish it here, so leaving the bypass never dips.
+        if (modeState != -1)
+        {
+            engines[(size_t) activeMode].clear();
+            activeMode = pendingMode;
+            modeGain.jumpTo (1.0f);
+            modeState = -1;
         }
 
         return;

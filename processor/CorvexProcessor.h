@@ -160,6 +160,8 @@ private:
                 function (*boolParameter);
         }
     }
+    /** The element when it carries this product's state tag, else null. */
+    std::unique_ptr<juce::XmlElement> asStateElement (std::unique_ptr<juce::XmlElement> element) const;
     /** The preset marker stands in the file's first 4096 bytes. */
     bool startsLikePreset (const juce::File& file) const;
     void updateParameters();

@@ -166,8 +166,15 @@ TEST_F (KnobFixture, TypedLabelValueAndEditBubbleValueAreOneGestureEach)
         EXPECT_EQ (log.ends, 1);
         EXPECT_EQ (log.valuesOutsideGesture, 0);
         EXPECT_NEAR (p.getValue(), p.getValueForText ("25%"), 1e-6);
-        // The field shows what the parameter now holds.
+        // The field shows what the parameter now holds, and the bubble stays open.
         EXPECT_EQ (field->getText(), p.getText (p.getValue(), 12));
+        EXPECT_TRUE (knob.getEditBubbleComponent()->isVisible());
+
+        // Escape closes it after a moment, sending nothing.
+        field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        corvex::test::pumpMessages (700);
+        EXPECT_FALSE (knob.getEditBubbleComponent()->isVisible());
+        EXPECT_EQ (log.begins, 1);
     }
 }
 
