@@ -43,7 +43,7 @@ struct Notifications : public ::testing::Test
             window.addEntry (notice.title, notice.message, notice.link, notice.kind);
 
         window.showNotifications (1);
-        corvex::test::pumpMessages (60);
+        ASSERT_TRUE (corvex::test::pumpUntil ([this] { return window.getAlpha() >= 1.0f; }));
     }
 
     juce::Image paintOver (bool onBackground)
@@ -146,11 +146,10 @@ TEST_F (Notifications, ClickOutsideTheEntriesFadesTheWindowOut)
     EXPECT_TRUE (opened.size() == 1);
 
     corvex::test::clickAt (window, { 100, 400 });
-    corvex::test::pumpMessages (60);
-    EXPECT_FALSE (quartz::isFadedIn (window));
+    EXPECT_TRUE (corvex::test::pumpUntil ([this] { return ! quartz::isFadedIn (window); }));
 
     window.showNotifications (2);
-    corvex::test::pumpMessages (60);
+    ASSERT_TRUE (corvex::test::pumpUntil ([this] { return window.getAlpha() >= 1.0f; }));
     corvex::test::clickAt (window, { 100, 400 });
     EXPECT_TRUE (quartz::isFadedIn (window)) << "a limit of two needs two clicks";
 }

@@ -2,11 +2,18 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace corvex::test
 {
     /** Runs pending JUCE messages (timers, async updates, change messages)
         for about the given time on the calling (message) thread. */
     void pumpMessages (int milliseconds);
+
+    /** Runs pending messages until the condition holds or the time-out
+        passes; returns the condition. Fades and timers run late on a loaded
+        machine, so tests wait for the state they need, not a fixed time. */
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
     enum class HomeContents
     {
