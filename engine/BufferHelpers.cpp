@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace corvex
@@ -280,12 +281,28 @@ juce::AudioBuffer<float> makeFadedSlice (const juce::AudioBuffer<float>& source,
 
 void sanitiseSamples (float* samples, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // Four at a time: an all-ones exponent marks infinities and not-a-numbers.
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using Bits = std::int32_t __attribute__ ((vector_size (16)));
+    constexpr std::int32_t exponent = 0x7f800000;
+    const Lanes ceiling = Lanes {} + sampleCeiling;
+
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
     {
-        // Every comparison with a not-a-number is false: it falls to 0 with infinities.
+        Lanes x;
+        std::memcpy (&x, samples + i, sizeof (x));
+        const auto finite = ((Bits) x & exponent) != exponent;
+        const auto held = x > ceiling ? ceiling : (x < -ceiling ? -ceiling : x);
+        const auto result = (Lanes) ((Bits) held & finite);
+        std::memcpy (samples + i, &result, sizeof (result));
+    }
+
+    for (; i < n; ++i)
+    {
         const auto x = samples[i];
-        const auto held = std::min (sampleCeiling, std::max (-sampleCeiling, x));
-        samples[i] = std::abs (x) <= std::numeric_limits<float>::max() ? held : 0.0f;
+        samples[i] = std::isfinite (x) ? std::clamp (x, -sampleCeiling, sampleCeiling) : 0.0f;
     }
 }
 
