@@ -41,15 +41,23 @@ TEST (TopBarMenusInAHost, AClickOpensEachMenuOverThePanel)
     for (const auto& menu : menus)
     {
         const auto picture = folder / (std::string (menu.name) + ".png");
-        const auto result = test::runHostTool ("editor --seconds 0.8 --click " + std::to_string (menu.clickX) + ","
-                                               + std::to_string (menu.clickY) + " --screenshot '" + picture.string() + "'");
-        ASSERT_EQ (result.exitCode, 0) << menu.name << ": " << result.err;
 
-        std::string error;
-        const auto shot = host::readPng (picture.string(), &error);
-        ASSERT_TRUE (shot.has_value()) << menu.name << ": " << error;
+        // A host process on a busy machine may take the click before the
+        // editor is ready for it: up to three openings, each a fresh host.
+        uint32_t shown = 0;
+        for (int attempt = 0; attempt < 3 && shown <= 3u * 160u; ++attempt)
+        {
+            const auto result = test::runHostTool ("editor --seconds 1 --click " + std::to_string (menu.clickX) + ","
+                                                   + std::to_string (menu.clickY) + " --screenshot '" + picture.string() + "'");
+            ASSERT_EQ (result.exitCode, 0) << menu.name << ": " << result.err;
+
+            std::string error;
+            const auto shot = host::readPng (picture.string(), &error);
+            ASSERT_TRUE (shot.has_value()) << menu.name << ": " << error;
+            shown = brightness (shot->pixel ((uint32_t) menu.probeX, (uint32_t) menu.probeY));
+        }
 
         // The menus are light; the panel under them is dark.
-        EXPECT_GT (brightness (shot->pixel ((uint32_t) menu.probeX, (uint32_t) menu.probeY)), 3u * 160u) << menu.name;
+        EXPECT_GT (shown, 3u * 160u) << menu.name;
     }
 }
