@@ -183,9 +183,6 @@ void EmbeddedEditor::click (int x, int y, Button button, int count)
         target = child;
     }
 
-    // The pointer goes there too: menus open where the pointer is.
-    XWarpPointer (display, None, x11->window, 0, 0, 0, 0, x, y);
-
     const unsigned int number = button == Button::left ? Button1 : Button3;
     const unsigned int mask = button == Button::left ? Button1Mask : Button3Mask;
     static const auto start = std::chrono::steady_clock::now();
