@@ -6,14 +6,22 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
+#include <tuple>
 
 namespace corvex::host
 {
 
 namespace
 {
+// Each kind of error once: a plug-in without a window manager to talk to
+// repeats the same few at every opening.
 int logXError (Display* display, XErrorEvent* event)
 {
+    static std::set<std::tuple<int, int, int>> seen;
+    if (! seen.insert ({ event->error_code, event->request_code, event->minor_code }).second)
+        return 0;
+
     char text[256] = {};
     XGetErrorText (display, event->error_code, text, sizeof (text));
     std::fprintf (stderr, "corvex-host: X error ignored: %s (request %d.%d)\n", text, (int) event->request_code,

@@ -1,9 +1,13 @@
 #include "AdapterTestSupport.h"
 
 #include "adapter/CorvexClapGuiSize.h"
+#include "editor/CorvexPanelLayout.h"
+
+#include <BinaryData.h>
 
 #include <clap/ext/gui.h>
 
+#include <array>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -219,6 +223,82 @@ TEST (ClapGuiInAHost, FollowsTheHostsResizeWithinTheLimitsAndTheRatio)
         EXPECT_EQ (text (openings[0].window), text (c.expected));
         EXPECT_EQ (text (openings[0].embedded), text (c.expected));
     }
+}
+
+// Every control of the panel is drawn where the background skin has only
+// its well: the screenshot differs from the bare skin at each centre.
+TEST (ClapGuiInAHost, DrawsEveryControlOnItsPlaceOfTheBackground)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+    namespace layout = corvex::layout;
+
+    const auto picture = outputFolder() / "panel-controls.png";
+    const auto result = test::runHostTool ("editor --seconds 0.6 --screenshot '" + picture.string() + "'");
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+
+    std::string error;
+    const auto shot = host::readPng (picture.string(), &error);
+    ASSERT_TRUE (shot.has_value()) << error;
+    const auto skin = host::readPng (BinaryData::background_png, (size_t) BinaryData::background_pngSize, &error);
+    ASSERT_TRUE (skin.has_value()) << error;
+    ASSERT_EQ (shot->width, (uint32_t) layout::width);
+    ASSERT_EQ (skin->width, (uint32_t) (layout::width * layout::skinScale));
+
+    std::vector<std::pair<std::string, layout::Box>> controls;
+    for (int i = 0; i < layout::numFaders; ++i)
+        controls.push_back ({ "fader " + std::to_string (i), layout::fader (i) });
+    for (int i = 0; i < layout::numKnobs; ++i)
+        controls.push_back ({ "knob " + std::to_string (i), layout::knob (i) });
+    for (int i = 0; i < layout::numTaps; ++i)
+    {
+        controls.push_back ({ "echo tap " + std::to_string (i), layout::echoSwitch (i) });
+        controls.push_back ({ "swell tap " + std::to_string (i), layout::swellSwitch (i) });
+    }
+    for (const auto& [name, box] : { std::pair { "mode", layout::modeSwitch }, { "stereo", layout::stereoSwitch },
+                                     { "send", layout::sendSwitch }, { "delay sync", layout::delaySyncSwitch },
+                                     { "noise envelope", layout::noiseEnvelopeSwitch } })
+        controls.push_back ({ name, box });
+    ASSERT_EQ (controls.size(), 26u);
+
+    // The skin at the same spot, averaged over its pixels per screen pixel.
+    const auto skinAt = [&skin] (int x, int y)
+    {
+        int sum[3] = {};
+        for (int dy = 0; dy < layout::skinScale; ++dy)
+            for (int dx = 0; dx < layout::skinScale; ++dx)
+            {
+                const auto p = skin->pixel ((uint32_t) (x * layout::skinScale + dx), (uint32_t) (y * layout::skinScale + dy));
+                sum[0] += (int) (p >> 16);
+                sum[1] += (int) ((p >> 8) & 0xff);
+                sum[2] += (int) (p & 0xff);
+            }
+        const int n = layout::skinScale * layout::skinScale;
+        return std::array<int, 3> { sum[0] / n, sum[1] / n, sum[2] / n };
+    };
+
+    for (const auto& [name, box] : controls)
+    {
+        const int x = (int) box.centreX(), y = (int) box.centreY();
+        const auto shown = shot->pixel ((uint32_t) x, (uint32_t) y);
+        const auto bare = skinAt (x, y);
+        const int difference = std::abs ((int) (shown >> 16) - bare[0]) + std::abs ((int) ((shown >> 8) & 0xff) - bare[1])
+                               + std::abs ((int) (shown & 0xff) - bare[2]);
+        EXPECT_GT (difference, 24) << name << " at " << x << ", " << y << " looks like the bare background";
+    }
+}
+
+// The host may close the editor at any moment: here while the lock menu of
+// a knob (a right click) is open, three times in one process.
+TEST (ClapGuiInAHost, ClosesCleanlyWhileAMenuIsOpen)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+
+    const auto knob = corvex::layout::knob (corvex::layout::darkFactorKnob);
+    const auto result = test::runHostTool ("editor --cycles 3 --seconds 0.1 --click " + std::to_string ((int) knob.centreX())
+                                           + "," + std::to_string ((int) knob.centreY()) + ",right");
+    EXPECT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (parseOpenings (result.out).size(), 3u) << result.out;
+    EXPECT_EQ (result.err.find ("warning:"), std::string::npos) << result.err;
 }
 
 // A double click on the resize corner gives the editor back its design

@@ -414,3 +414,89 @@ TEST_F (KnobFixture, EditBubbleIsCentredUnderTheKnobAndOpensAgainAfterClosing)
     EXPECT_TRUE (bubble->isVisible());
     EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
 }
+
+TEST_F (KnobFixture, TypingOnTheFaceSetsTheValueInOneGesture)
+{
+    auto style = quartz::QuartzKnobStyle::withAccent (juce::Colour (0xffba6b36));
+    style.showValueText = true;
+    panel.addAndMakeVisible (knob);
+    auto& p = parameter (CorvexProcessor::darkFactor);
+    p.setValueNotifyingHost (0.1f);
+    knob.attachParameter (&p, style, 20, 20, QuartzKnob::faceEditDisplay, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.refreshFromParameter();
+    HostLog log (p);
+
+    knob.openEditBubble();
+    auto& label = knob.getValueLabel();
+    ASSERT_TRUE (knob.isTypingOnFace());
+    EXPECT_EQ (knob.getEditBubbleComponent(), nullptr);
+    EXPECT_TRUE (label.isVisible());
+    EXPECT_TRUE (knob.getLocalBounds().contains (label.getBounds()));
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (label.getCurrentTextEditor()->getText(), p.getText (p.getValue(), 12));
+
+    // While typing, the window's click on the panel leaves the editor open.
+    knob.hidePopup();
+    corvex::test::pumpMessages (150);
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+
+    label.getCurrentTextEditor()->setText ("60%", juce::dontSendNotification);
+    label.hideEditor (false);
+
+    EXPECT_FALSE (knob.isTypingOnFace());
+    EXPECT_FALSE (label.isVisible());
+    EXPECT_NEAR (p.getValue(), p.getValueForText ("60%"), 1e-6);
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+    EXPECT_EQ (log.valuesOutsideGesture, 0);
+}
+
+//==============================================================================
+TEST (KnobFace, TinyAreasDrawNothingAndTheBipolarArcShowsItsMiddle)
+{
+    auto paint = [] (int size, float value, const quartz::QuartzKnobStyle& style)
+    {
+        juce::Image image (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (image);
+        quartz::drawKnobFace (g, { 0.0f, 0.0f, (float) size, (float) size }, value, style, true);
+        return image;
+    };
+
+    for (int size : { 1, 2 })
+    {
+        const auto image = paint (size, 0.5f, {});
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << size;
+    }
+
+    quartz::QuartzKnobStyle style;
+    style.valueArcMode = style.arcFromCentre = true;
+    style.showTicks = false;
+    style.trackColour = juce::Colours::blue;
+    style.valueColour = juce::Colours::red;
+    // No pointer, so the ring's top is visible.
+    style.pointerColour = style.pointerShadowColour = style.pointerCoreColour = juce::Colours::transparentBlack;
+
+    // Face of 98 pixels centred at (50, 50): the value ring's radius is 19.6.
+    auto ringAt = [] (float angle) { return juce::Point<int> (juce::roundToInt (50.0f + 19.6f * std::cos (angle)),
+                                                               juce::roundToInt (50.0f + 19.6f * std::sin (angle))); };
+    const auto top = -juce::MathConstants<float>::halfPi;
+    struct Case { float value; float angle; bool red; };
+    const Case cases[] = {
+        { 0.5f, top, true },            // a sliver at the middle, not nothing
+        { 0.5f, top - 0.4f, false },
+        { 0.2f, top - 0.4f, true },     // from the value up to the middle
+        { 0.2f, top + 0.4f, false },
+        { 0.8f, top + 0.4f, true },
+        { 0.8f, top - 0.4f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.value) + " at " + juce::String (c.angle));
+        const auto image = paint (100, c.value, style);
+        const auto pixel = image.getPixelAt (ringAt (c.angle).x, ringAt (c.angle).y);
+        EXPECT_EQ (pixel.getRed() > pixel.getBlue(), c.red) << pixel.toDisplayString (true);
+    }
+}
