@@ -50,6 +50,11 @@ juce::String readRegularFileAsText (const juce::File& file)
 
 namespace
 {
+    bool isAllowedCharacter (juce::juce_wchar c) noexcept
+    {
+        return c >= 0x20 ? (c != 0xfffe && c != 0xffff) : (c == '\t' || c == '\n' || c == '\r');
+    }
+
     // Walks the markup of a document without building it: the recursive
     // parser only ever sees text that is complete, flat enough and clean.
     class StructureCheck
@@ -76,11 +81,6 @@ namespace
         }
 
     private:
-        static bool isAllowedCharacter (juce::juce_wchar c) noexcept
-        {
-            return c >= 0x20 ? (c != 0xfffe && c != 0xffff) : (c == '\t' || c == '\n' || c == '\r');
-        }
-
         // Text between tags: white space only outside the root element.
         bool readCharacterData()
         {
@@ -252,6 +252,15 @@ namespace
         int depth = 0;
         bool rootOpened = false, rootClosed = false, lastTagWasEmpty = false;
     };
+}
+
+bool isStorableText (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (! isAllowedCharacter (*p))
+            return false;
+
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)

@@ -33,6 +33,10 @@ namespace SafeFiles
         deeper than maximumDepth. The structure is checked before parsing. */
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
+    /** True when the text holds only characters that parseXml accepts in a
+        value (no control characters but tab, line feed and return). */
+    bool isStorableText (const juce::String& text);
+
     /** The document element of binary XML as written by
         juce::AudioProcessor::copyXmlToBinary (magic number, text length, the
         text, a zero byte), read through parseXml. Null when the data is
