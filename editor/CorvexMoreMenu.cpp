@@ -37,7 +37,7 @@ void CorvexPluginWindow::initMorePopupMenu()
             button->setLeftHanded (on);
     });
     actions.showAbout = withWindow ([] (CorvexPluginWindow& w) { w.aboutWindow.showAbout (1); });
-    actions.openInBrowser = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
+    actions.openInBrowser = desktop.openInBrowser;
     actions.copyText = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
     actions.pasteText = [] { return juce::SystemClipboard::getTextFromClipboard(); };
 

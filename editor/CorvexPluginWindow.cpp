@@ -117,6 +117,7 @@ void CorvexPluginWindow::timerCallback (int timerId)
     if (timerId == refreshTimer)
     {
         refreshControls();
+        refreshNoticeBadge();
     }
     else if (timerId == lockBadgeTimer)
     {

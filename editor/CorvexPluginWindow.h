@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CorvexRandomizer.h"
 #include "kit/AboutWindow.h"
 #include "kit/ComboboxSubmenu.h"
 #include "kit/NotificationWindow.h"
@@ -73,8 +74,46 @@ public:
     quartz::ComboboxSubmenu& getPresetBox() noexcept                          { return presetBox; }
     quartz::LoadingOverlay& getLoadingOverlay() noexcept                      { return loadingOverlay; }
     AboutWindow& getAboutWindow() noexcept                                    { return aboutWindow; }
-    quartz::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
     juce::OpenGLContext& getOpenGLContext() noexcept                          { return openGLContext; }
+
+    //==============================================================================
+    /** What the top bar hands to the desktop: the browser and the two
+        dialogs. Tests replace them, so no test opens a page or a box. */
+    struct DesktopServices
+    {
+        std::function<void (const juce::URL&)> openInBrowser;
+        std::function<void (const juce::String& title, const juce::String& message)> showAlert;
+        std::function<void (const juce::String& message, const juce::String& title, std::function<void()> onOk)> confirm;
+    };
+    DesktopServices desktop = makeDesktopServices();
+
+    /** The top bar's fixed places; the buttons between them follow from
+        their neighbours. */
+    struct TopBarBounds
+    {
+        juce::Rectangle<int> logoButton, name, presetArea, notificationsArea;
+        juce::Point<int> bypass;
+    };
+    static const TopBarBounds topBarBounds;
+
+    /** Save after the file chooser: ".hbp" added when missing; the preset is
+        selected in the box and remembered, or the failure is shown. */
+    void savePresetAs (const juce::File& chosen);
+    /** The delete button: asks about the selected preset (nothing selected,
+        nothing asked), then moves it to the trash or says why it was kept. */
+    void askToDeleteSelectedPreset();
+    void randomizeSound();
+    /** The bell: the feed's notices in the list, shown under the bell; the
+        badge goes out. */
+    void openNotifications();
+    /** Builds the options menu from the present settings; the Options
+        button does so before every showing. */
+    void initMorePopupMenu();
+
+    quartz::NotificationWindow& getNotificationWindow() noexcept              { return notificationWindow; }
+    const quartz::QuartzTopNotificationAmount& getNoticeBadge() const noexcept { return newNoticeBadge; }
+    const juce::PopupMenu& getOptionsMenu() const noexcept                    { return morePopupMenu; }
+    const juce::PopupMenu& getLogoMenu() const noexcept                       { return logoMenu; }
 
     /** The label showing a text of the panel, or null. */
     quartz::QuartzLabel* findLabel (const juce::String& text) const;
@@ -95,8 +134,21 @@ public:
 private:
     void loadImages();
     void initTopBar();
+
+    // initTopBar, step by step, and the top bar's actions.
+    void initBackgroundAndName();
+    void initPresetBar();
+    void initNoticeAndOptionButtons();
+    void placeTopBarButton (quartz::QuartzButton&, const juce::String& title, const juce::Image& off,
+                            const juce::Image& on, int x, int y, std::function<void()> action);
+    void showLogoMenu();
+    void showOptionsMenu();
+    void chooseFileAndSavePreset();
+    void deletePreset (const juce::String& path);
+    void refreshNoticeBadge();
+    DesktopServices makeDesktopServices();
+
     void initUI();
-    void initMorePopupMenu();
     void rebuildPanel();
 
     // initUI, step by step.
@@ -132,8 +184,13 @@ private:
     quartz::QuartzLabel nameLabel { "pluginName" };
     std::unique_ptr<juce::Drawable> logo;
     quartz::QuartzButton logoButton { "Logo" };
-    quartz::QuartzTopBox presetArea;
+    quartz::QuartzTopBox presetArea, notificationsArea;
+    quartz::QuartzTopNotificationAmount newNoticeBadge;
     quartz::ComboboxSubmenu presetBox;
+    quartz::QuartzButton previousButton { "Prev Preset" }, nextButton { "Next Preset" },
+                         saveButton { "Save Preset" }, deleteButton { "Delete Preset" },
+                         randomizerButton { "Randomizer" }, notificationsButton { "Notifications" },
+                         optionsButton { "Options" };
     quartz::QuartzButton bypassButton { "Bypass" };
     juce::PopupMenu morePopupMenu, logoMenu;
 
@@ -156,6 +213,8 @@ private:
 
     juce::ImageComponent productImage;
     juce::TooltipWindow tooltipWindow { this, 600 };
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    CorvexRandomizer randomizer;
 
     CorvexProcessor& processor;
     CorvexEditor& editor;
