@@ -93,7 +93,9 @@ struct ToolResult
 };
 
 // Runs the bundled host's command line on Corvex.clap, with `environment`
-// (NAME=VALUE ...) put before it; one pair of output files per test.
+// (NAME=VALUE ...) put before it; one pair of output files per test. The
+// tool gets an X server of its own (its name in $PRIVATE_DISPLAY), so its
+// windows and focus never meet those of tests running beside it.
 inline ToolResult runHostTool (const std::string& arguments, const std::string& environment = {})
 {
     const auto folder = std::filesystem::path (CORVEX_TEST_OUTPUT_DIR) / "adapter" / "host-tool";
@@ -101,8 +103,15 @@ inline ToolResult runHostTool (const std::string& arguments, const std::string& 
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     const auto outFile = folder / (name + ".stdout.txt");
     const auto errFile = folder / (name + ".stderr.txt");
-    const std::string command = environment + " '" + CORVEX_HOST_TOOL + "' " + arguments + " --plugin '"
-                                + CORVEX_CLAP_PATH + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
+    const auto displayFile = folder / (name + ".display.txt");
+    const std::string tool = environment + " '" + CORVEX_HOST_TOOL + "' " + arguments + " --plugin '"
+                             + CORVEX_CLAP_PATH + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
+    const std::string command =
+        "F='" + displayFile.string() + "'; rm -f \"$F\"; "
+        "Xvfb -displayfd 3 -screen 0 1920x1440x24 -nolisten tcp 3>\"$F\" 2>/dev/null & X=$!; "
+        "i=0; while [ ! -s \"$F\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+        "PRIVATE_DISPLAY=:$(cat \"$F\"); export DISPLAY=$PRIVATE_DISPLAY; "
+        + tool + "; R=$?; kill $X; wait $X 2>/dev/null; exit $R";
 
     const int status = std::system (command.c_str());
     const auto read = [] (const std::filesystem::path& path)

@@ -350,8 +350,7 @@ TEST (ClapGuiInAHost, SetParentFailsWithoutAUsableDisplay)
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
 
     // The host keeps its own display; the plug-in gets one nobody serves.
-    const auto result = test::runHostTool (std::string ("editor --seconds 0 --display '") + std::getenv ("DISPLAY") + "'",
-                                           "DISPLAY=:65000");
+    const auto result = test::runHostTool ("editor --seconds 0 --display \"$PRIVATE_DISPLAY\"", "DISPLAY=:65000");
     EXPECT_EQ (result.exitCode, 1);
     EXPECT_NE (result.err.find ("set_parent failed"), std::string::npos) << result.err;
     EXPECT_NE (result.err.find ("no usable X display"), std::string::npos) << result.err;
