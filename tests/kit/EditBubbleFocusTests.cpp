@@ -85,6 +85,8 @@ TEST_F (EditBubbleFocus, ReturnSetsTheValueAndEscapeClosesWithTheFocusInTheField
     EXPECT_FALSE (bubble->isFadingOut());
     EXPECT_FALSE (bubble->isHideTimerRunning());
 
+    // The bubble closes 250 ms after Escape and then fades: wait for the
+    // fade it needs (a loaded machine runs the animator late), not a fixed time.
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (corvex::test::pumpUntil ([bubble] { return ! bubble->isVisible(); }));
     EXPECT_EQ (log.begins, 1);
