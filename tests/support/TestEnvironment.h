@@ -15,6 +15,10 @@ namespace corvex::test
         machine, so tests wait for the state they need, not a fixed time. */
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
+    /** Waits, without running messages, until a condition that another thread
+        makes true holds or the time-out passes; returns the condition. */
+    bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+
     enum class HomeContents
     {
         /** The maker-wide settings switch the news feed off, so a processor
