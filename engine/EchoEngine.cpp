@@ -67,9 +67,8 @@ void EchoEngine::setupFilters()
     lfo.setShape (ModulationLFO<double>::sine);
     lfo.setGain (1.0);
 
-    for (auto* chain : { &stagesA, &stagesB })
-        for (auto& stage : *chain)
-            stage.setStageCount (stageCount);
+    for (auto& chain : chains)
+        chain.setStageCount (stageCount);
 
     // Sixth-order Butterworth lowpasses at 3300 Hz, ahead of the delay and on the wet sum.
     for (int i = 0; i < 3; ++i)
@@ -188,9 +187,22 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
         if (gains->size() != channels)
             gains->assign (channels, Smoothed (0.0f));
 
-    for (auto* chain : { &stagesA, &stagesB })
-        for (auto& stage : *chain)
-            stage.prepare (maximumBlockSize, numChannels, sampleRate);
+    // One chain of eight stages per channel.
+    if (chains.size() != channels)
+    {
+        chains.resize (channels);
+
+        for (auto& chain : chains)
+            chain.setStageCount (stageCount);
+    }
+
+    kernel = forcedKernel.value_or (bestStageKernel());
+
+    for (auto& chain : chains)
+    {
+        chain.setKernel (kernel);
+        chain.prepare (maximumBlockSize, 1, sampleRate);
+    }
 
     clockTrack.setSize (1, maximumBlockSize);
     lfo.prepare (maximumBlockSize, 1, sampleRate);
@@ -258,9 +270,8 @@ void EchoEngine::reset() noexcept
     outputPeak.reset();
     toneFilter.reset();
 
-    for (auto* chain : { &stagesA, &stagesB })
-        for (auto& stage : *chain)
-            stage.reset();
+    for (auto& chain : chains)
+        chain.reset();
 
     for (auto& envelope : envelopes)
         envelope.recalculate();
@@ -363,15 +374,12 @@ void EchoEngine::recompute() noexcept
     const auto slewCutoff = 1.0 / current.slewTime;
     slewFilter.setCutoffFrequency (slewCutoff < 0.01 ? 0.01 : std::min (slewCutoff, 0.499 * sampleRate));
 
-    for (auto* chain : { &stagesA, &stagesB })
+    for (auto& chain : chains)
     {
-        for (auto& stage : *chain)
-        {
-            stage.setFilterFactor ((float) filterFactor);
-            stage.setVintagePath (current.vintageMode);
-            stage.setAliasing ((float) current.aliasing);
-            stage.setHighQuality (current.highQuality);
-        }
+        chain.setFilterFactor ((float) filterFactor);
+        chain.setVintagePath (current.vintageMode);
+        chain.setAliasing ((float) current.aliasing);
+        chain.setHighQuality (current.highQuality);
     }
 
     for (auto& filter : tapLowpass)
@@ -379,11 +387,11 @@ void EchoEngine::recompute() noexcept
 
     mixer.setWetMixProportion (current.wetOnly ? 1.0f : 0.5f);
 
-    // The second chain stood still while it was unused: it starts again empty rather
-    // than replaying old echoes.
-    if (current.stereo && ! wasStereo)
-        for (auto& stage : stagesB)
-            stage.reset();
+    // Stereo moves the other channels to a clock of their own: their chains start again
+    // empty rather than replaying echoes made at the other clock.
+    if (current.stereo != wasStereo)
+        for (size_t c = 1; c < chains.size(); ++c)
+            chains[c].reset();
 }
 
 //==============================================================================
@@ -443,158 +451,173 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
         return;
 
     fillClockTrack (numSamples);
-
     dcBlocker.process (block);
+    pushDrySignal (block);
+    fillNoise (numSamples, channels);
 
-    // The dry copy, at the dry level.
-    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, (size_t) channels)
-                                                            .getSubBlock (0, (size_t) numSamples);
+    for (int c = 0; c < channels; ++c)
+        processChannel (c, block.getChannelPointer ((size_t) c), numSamples);
+
+    clockCounter = (clockCounter + numSamples) % clockInterval;
+
+    filterWetSignal (block);
+    applyRamp (echoSmoother, block);
+    mixer.mixWetSamples (block);
+}
+
+void EchoEngine::pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, block.getNumChannels())
+                                                            .getSubBlock (0, block.getNumSamples());
     dry.copyFrom (block);
     applyRamp (drySmoother, dry);
     mixer.pushDrySamples (dry);
+}
 
-    // Noise for this block's samples only; in mono one channel serves all.
+void EchoEngine::fillNoise (int numSamples, int channels) noexcept
+{
+    // In mono one channel serves all.
     const auto noiseChannels = current.stereo ? channels : 1;
     noise.process (juce::dsp::AudioBlock<float> (noiseBuffer).getSubsetChannelBlock (0, (size_t) noiseChannels)
                                                              .getSubBlock (0, (size_t) numSamples));
+}
 
+void EchoEngine::processChannel (int c, float* samples, int numSamples) noexcept
+{
+    auto& chain = chains[(size_t) c];
+    const auto clockOffset = current.stereo && c > 0 ? stereoClockOffset : 0.0;
     const auto* track = clockTrack.getReadPointer (0);
-    int counter = clockCounter;
+    const auto* noiseSamples = noiseBuffer.getReadPointer (current.stereo ? c : 0);
+    const auto ramping = gainsRamp (c);
+    auto counter = clockCounter;
+    auto lastClock = -1.0;
 
-    // The stages' clock is shared by the channels of a chain: each channel starts from
-    // the clock the block started with.
-    const auto startClockA = stagesA[0].getClockRate();
-    const auto startClockB = stagesB[0].getClockRate();
-
-    for (int c = 0; c < channels; ++c)
+    // Runs of samples between clock updates: the stages' outputs of a run come first,
+    // their inputs are pushed at its end (every stage delays by more than a run).
+    for (int runStart = 0; runStart < numSamples;)
     {
-        const auto ownChain = current.stereo && c > 0;
-        auto& chain = ownChain ? stagesB : stagesA;
-        const auto clockOffset = ownChain ? stereoClockOffset : 0.0;
+        const auto runLength = std::min (numSamples - runStart, clockInterval - counter);
 
-        if (c > (ownChain ? 1 : 0))
+        if (counter == 0 && track[runStart] != lastClock)
         {
-            for (auto& group : chain)
-            {
-                group.setClockRate (ownChain ? startClockB : startClockA);
-                group.updateClock (c);
-            }
+            lastClock = track[runStart];
+            chain.setClockRate (lastClock + clockOffset);
+            chain.updateClock (0);
         }
-        const auto* noiseSamples = noiseBuffer.getReadPointer (current.stereo ? c : 0);
-        auto* samples = block.getChannelPointer ((size_t) c);
-        auto* echoGains = echoTapGains.data() + c * numberOfTaps;
-        auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
-        auto& swellGain = swellGains[(size_t) c];
-        auto& drive = stageDrive[(size_t) c];
-        auto& makeup = stageMakeup[(size_t) c];
-        auto& envelope = envelopes[(size_t) c];
 
-        counter = clockCounter;
-        auto lastClock = -1.0;
+        ChainLanes outputs[clockInterval], inputs[clockInterval];
+        chain.popBlock (0, outputs, runLength);
 
-        // Runs of samples between clock updates; the stages' outputs of a run come
-        // first, their inputs are pushed at its end (every stage delays by more than a
-        // run's length).
-        for (int runStart = 0; runStart < numSamples;)
-        {
-            const auto runLength = std::min (numSamples - runStart, clockInterval - counter);
+        const Run run { c, samples + runStart, noiseSamples + runStart, outputs, inputs, runLength };
 
-            if (counter == 0 && track[runStart] != lastClock)
-            {
-                lastClock = track[runStart];
+        if (ramping)
+            processRun<true> (run);
+        else
+            processRun<false> (run);
 
-                for (auto& group : chain)
-                {
-                    group.setClockRate (lastClock + clockOffset);
-                    group.updateClock (c);
-                }
-            }
-
-            // Stage outputs 1-4 and 5-8 (the taps are stages 2, 4, 6 and 8), then the
-            // inputs of the same stages.
-            StageLanes low[clockInterval], high[clockInterval];
-            StageLanes lowIn[clockInterval], highIn[clockInterval];
-            ClockedDelayStageGroup::popBlocks (chain[0], chain[1], c, low, high, runLength);
-
-            for (int t = 0; t < runLength; ++t)
-            {
-                const auto s = runStart + t;
-                const auto x = samples[s];
-                const auto g = drive.getNextValue();
-                const auto mk = makeup.getNextValue();
-                const auto m = 1.0f / mk;
-                auto lo = low[t] * m;
-                auto hi = high[t] * m;
-
-                if (! current.vintageMode)
-                {
-                    lo[1] = tapLowpass[0].processSample (c, lo[1]);
-                    lo[3] = tapLowpass[1].processSample (c, lo[3]);
-                    hi[1] = tapLowpass[2].processSample (c, hi[1]);
-                    hi[3] = tapLowpass[3].processSample (c, hi[3]);
-                }
-
-                const float taps[] { lo[1], lo[3], hi[1], hi[3] };
-                auto wet = 0.0f;
-                auto feedback = 0.0f;
-
-                for (int k = 0; k < numberOfTaps; ++k)
-                {
-                    wet += echoGains[k].getNextValue() * taps[k];
-                    feedback += swellTapGain[k].getNextValue() * taps[k];
-                }
-
-                samples[s] = wet * stageCompensation (g, mk) * wetTrim;
-
-                auto v = x - feedback * swellGain.getNextValue();
-                v = inputPeak.processSample (c, v);
-                for (auto& section : inputLowpass)
-                    v = section.processSample (c, v);
-                v = std::clamp (v, -inputLimit, inputLimit);
-
-                const auto n = noiseSamples[s];
-                v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
-                                          : v + n;
-
-                // Each stage takes the one before it; the first takes the input.
-                lowIn[t] = StageLanes { v, lo[0], lo[1], lo[2] } * g;
-                highIn[t] = StageLanes { lo[3], hi[0], hi[1], hi[2] } * g;
-            }
-
-            chain[0].pushBlock (c, lowIn, runLength);
-            chain[1].pushBlock (c, highIn, runLength);
-
-            counter = (counter + runLength) % clockInterval;
-            runStart += runLength;
-        }
+        chain.pushBlock (0, inputs, runLength);
+        counter = (counter + runLength) % clockInterval;
+        runStart += runLength;
     }
+}
 
-    clockCounter = counter;
+bool EchoEngine::gainsRamp (int c) const noexcept
+{
+    const auto smoothing = [] (const Smoothed& s) { return s.isSmoothing(); };
+    const auto first = echoTapGains.begin() + c * numberOfTaps;
+    const auto firstSwell = swellTapGains.begin() + c * numberOfTaps;
 
+    return std::any_of (first, first + numberOfTaps, smoothing)
+        || std::any_of (firstSwell, firstSwell + numberOfTaps, smoothing)
+        || smoothing (swellGains[(size_t) c]) || smoothing (stageDrive[(size_t) c])
+        || smoothing (stageMakeup[(size_t) c]);
+}
+
+// The feedback loop of one run, sample by sample: the taps make the wet sample and the
+// swell feedback, which joins the input on its way into the first stage. Without a ramp
+// every gain is its target, read once.
+template <bool ramping>
+void EchoEngine::processRun (const Run& run) noexcept
+{
+    const auto c = run.channel;
+    auto* echoGains = echoTapGains.data() + c * numberOfTaps;
+    auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
+    auto& swellGain = swellGains[(size_t) c];
+    auto& drive = stageDrive[(size_t) c];
+    auto& makeup = stageMakeup[(size_t) c];
+    auto& envelope = envelopes[(size_t) c];
+
+    const auto next = [] (Smoothed& s) { return ramping ? s.getNextValue() : s.getTargetValue(); };
+
+    for (int t = 0; t < run.length; ++t)
+    {
+        const auto x = run.samples[t];
+        const auto g = next (drive);
+        const auto mk = next (makeup);
+        const auto m = 1.0f / mk;
+        auto o = run.outputs[t] * m;
+
+        if (! current.vintageMode)
+        {
+            o[1] = tapLowpass[0].processSample (c, o[1]);
+            o[3] = tapLowpass[1].processSample (c, o[3]);
+            o[5] = tapLowpass[2].processSample (c, o[5]);
+            o[7] = tapLowpass[3].processSample (c, o[7]);
+        }
+
+        // The taps are stages 2, 4, 6 and 8.
+        auto wet = 0.0f;
+        auto feedback = 0.0f;
+
+        for (int k = 0; k < numberOfTaps; ++k)
+        {
+            const auto tap = o[2 * k + 1];
+            wet += next (echoGains[k]) * tap;
+            feedback += next (swellTapGain[k]) * tap;
+        }
+
+        run.samples[t] = wet * stageCompensation (g, mk) * wetTrim;
+
+        auto v = x - feedback * next (swellGain);
+        v = inputPeak.processSample (c, v);
+        for (auto& section : inputLowpass)
+            v = section.processSample (c, v);
+        v = std::clamp (v, -inputLimit, inputLimit);
+
+        const auto n = run.noise[t];
+        v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
+                                  : v + n;
+
+        // Each stage takes the one before it; the first takes the input.
+        run.inputs[t] = ChainLanes { v, o[0], o[1], o[2], o[3], o[4], o[5], o[6] } * g;
+    }
+}
+
+void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept
+{
     outputPeak.process (block);
     for (auto& section : outputLowpass)
         section.process (block);
 
-    if (toneSmoother.isSmoothing())
-    {
-        for (int s = 0; s < numSamples; ++s)
-        {
-            toneFilter.setGain (toneSmoother.getNextValue());
-
-            for (int c = 0; c < channels; ++c)
-            {
-                auto* samples = block.getChannelPointer ((size_t) c);
-                samples[s] = toneFilter.processSample (c, samples[s]);
-            }
-        }
-    }
-    else
+    if (! toneSmoother.isSmoothing())
     {
         toneFilter.process (block);
+        return;
     }
 
-    applyRamp (echoSmoother, block);
-    mixer.mixWetSamples (block);
+    const auto numSamples = (int) block.getNumSamples();
+    const auto channels = (int) block.getNumChannels();
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        toneFilter.setGain (toneSmoother.getNextValue());
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* samples = block.getChannelPointer ((size_t) c);
+            samples[s] = toneFilter.processSample (c, samples[s]);
+        }
+    }
 }
 
 } // namespace corvex

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "engine/ClockedDelayStage.h"
@@ -65,6 +66,12 @@ public:
 
     bool isPrepared() const noexcept                    { return prepared; }
 
+    /** Runs the stages with this kernel from the next prepare() on, instead of the
+        fastest one the processor has.
+    */
+    void setKernel (StageKernel newKernel) noexcept     { forcedKernel = newKernel; }
+    StageKernel getKernel() const noexcept              { return kernel; }
+
     /** The longest and shortest delays in seconds a stage can give at the prepared
         rate; setDelayTime() is held within them.
     */
@@ -119,8 +126,6 @@ public:
 
 private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    // Eight stages as two groups of four that run side by side: stages 1-4, then 5-8.
-    using Chain = std::array<ClockedDelayStageGroup, 2>;
 
     // What process() works with: one copy of the settings, taken by recompute().
     struct Settings
@@ -141,7 +146,25 @@ private:
     void setupFilters();
     void reset() noexcept;
     void recompute() noexcept;
+    // One channel's run of samples between clock updates.
+    struct Run
+    {
+        int channel;
+        float* samples;
+        const float* noise;
+        const ChainLanes* outputs;
+        ChainLanes* inputs;
+        int length;
+    };
+
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void fillNoise (int numSamples, int channels) noexcept;
+    void processChannel (int channel, float* samples, int numSamples) noexcept;
+    bool gainsRamp (int channel) const noexcept;
+    template <bool ramping>
+    void processRun (const Run& run) noexcept;
+    void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
     static float toneGainFor (float tone) noexcept;
@@ -181,7 +204,9 @@ private:
     juce::AudioBuffer<double> clockTrack;
     ModulationLFO<double> lfo;
     std::array<OnePoleTPTFilter<float>, numberOfTaps> tapLowpass;
-    Chain stagesA, stagesB;
+    std::vector<ClockedDelayChain> chains;      // one per channel
+    std::optional<StageKernel> forcedKernel;
+    StageKernel kernel = StageKernel::baseline;
     NoiseSource<float> noise;
     std::vector<EnvelopeFollower<float>> envelopes;
     int clockCounter = 0;
