@@ -15,7 +15,15 @@ void CorvexClapMessageLoop::start()
     started = true;
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     juce::LinuxEventLoopInternal::registerLinuxEventLoopListener (*this);
+    host.requestCallback();
+}
 
+void CorvexClapMessageLoop::connect()
+{
+    if (! started || connected)
+        return;
+
+    connected = true;
     if (host.timerSupport != nullptr)
     {
         clap_id id = CLAP_INVALID_ID;
@@ -26,6 +34,7 @@ void CorvexClapMessageLoop::start()
     }
 
     syncFds();
+    dispatchPendingMessages();
 }
 
 void CorvexClapMessageLoop::stop()
@@ -34,6 +43,7 @@ void CorvexClapMessageLoop::stop()
         return;
 
     started = false;
+    connected = false;
     juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener (*this);
 
     if (timerId != CLAP_INVALID_ID)
@@ -59,8 +69,18 @@ void CorvexClapMessageLoop::onFd (int fd)
 
 void CorvexClapMessageLoop::onMainThread()
 {
-    if (started && fdsChangedElsewhere.exchange (false))
+    if (! started)
+        return;
+
+    if (! connected)
+    {
+        fdsChangedElsewhere = false;
+        connect();
+    }
+    else if (fdsChangedElsewhere.exchange (false))
+    {
         syncFds();
+    }
 }
 
 void CorvexClapMessageLoop::dispatchPendingMessages()
@@ -74,10 +94,12 @@ void CorvexClapMessageLoop::dispatchPendingMessages()
 
 void CorvexClapMessageLoop::fdCallbacksChanged()
 {
-    // The host's fd calls are main-thread only.
+    // The host's fd calls are main-thread only, and allowed only once
+    // connected: connect() registers the whole set itself.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        syncFds();
+        if (connected)
+            syncFds();
         return;
     }
 

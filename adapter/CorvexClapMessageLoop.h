@@ -26,6 +26,14 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
     fd is handed to the host's own poll loop so input is handled promptly.
     The fd set follows JUCE's (the X11 connection opens with the first
     window).
+
+    The host learns of the plug-in's timer and fd support only once init has
+    returned, so a host that follows the CLAP rules refuses (or aborts on)
+    registrations made inside init. start() therefore only asks for a main
+    thread callback; the timer and fds are registered in connect(), from
+    the first on_main_thread (or the first main-thread call that needs the
+    loop). Messages posted before then wait in JUCE's queue and are
+    dispatched as soon as the host drives the loop.
 */
 class CorvexClapMessageLoop : private juce::LinuxEventLoopInternal::Listener
 {
@@ -33,8 +41,12 @@ public:
     explicit CorvexClapMessageLoop (const CorvexClapHost& hostToUse) : host (hostToUse) {}
     ~CorvexClapMessageLoop() override;
 
-    // Main thread: makes it JUCE's message thread and registers the timer and fds.
+    // Main thread, from init: makes it JUCE's message thread and asks the
+    // host for a main-thread callback. Registers nothing with the host yet.
     void start();
+    // Main thread, after init: registers the timer and fds once and
+    // dispatches what waited for them. Does nothing after the first time.
+    void connect();
     // Main thread: unregisters everything from the host.
     void stop();
 
@@ -44,8 +56,8 @@ public:
 
     void onTimer (clap_id id);
     void onFd (int fd);
-    // Main thread, from the host's on_main_thread: catches up with fd changes
-    // that JUCE announced on another thread.
+    // Main thread, from the host's on_main_thread: connects, and catches up
+    // with fd changes that JUCE announced on another thread.
     void onMainThread();
 
     static constexpr uint32_t timerPeriodMs = 20;
@@ -57,6 +69,7 @@ private:
 
     const CorvexClapHost& host;
     bool started = false;
+    bool connected = false; // main thread only
     clap_id timerId = CLAP_INVALID_ID;
     std::vector<int> registeredFds;
     std::atomic<bool> fdsChangedElsewhere { false };

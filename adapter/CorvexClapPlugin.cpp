@@ -147,7 +147,9 @@ bool CorvexClapPlugin::init()
     host.expectMainThread ("init");
 
     // JUCE's message thread must be the host's main thread before the
-    // processor starts any timer.
+    // processor starts any timer. The host's timer and fds follow in the
+    // first on_main_thread: inside init the host cannot know yet that this
+    // plug-in supports them.
     messageLoop.start();
 
     processor.reset (createPluginFilter());
@@ -202,6 +204,9 @@ bool CorvexClapPlugin::activate (double newSampleRate, uint32_t maxFramesCount)
     host.expectMainThread ("activate");
     if (processor == nullptr || active || newSampleRate <= 0.0 || maxFramesCount == 0)
         return false;
+
+    // Also for a host that has not served the callback asked for in init.
+    messageLoop.connect();
 
     numInputs = processor->getMainBusNumInputChannels();
     numOutputs = processor->getMainBusNumOutputChannels();

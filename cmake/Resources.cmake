@@ -18,6 +18,9 @@ juce_add_console_app(corvex_resource_generator PRODUCT_NAME "CorvexResourceGener
 file(GLOB CORVEX_GENERATOR_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/resources/generator/*.cpp)
 target_sources(corvex_resource_generator PRIVATE ${CORVEX_GENERATOR_SOURCES})
+# The background is drawn around the panel's own table of positions
+# (editor/CorvexPanelLayout.h).
+target_include_directories(corvex_resource_generator PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(corvex_resource_generator PRIVATE
     JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0

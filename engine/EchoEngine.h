@@ -121,6 +121,7 @@ public:
     void setAliasing (double amount) noexcept;
     /** Adds the stages' low shelf. */
     void setHighQuality (bool shouldUseHighQuality) noexcept;
+    bool isHighQuality() const noexcept                 { return highQuality.load(); }
     /** Channel 1 runs its own chain, clocked 2 Hz faster, with its own noise. */
     void setStereo (bool shouldBeStereo) noexcept;
 

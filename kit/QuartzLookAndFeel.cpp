@@ -85,6 +85,29 @@ namespace quartz
         return typeface;
     }
 
+    const juce::Drawable* QuartzLookAndFeel::getDrawable (const void* data, int size)
+    {
+        return drawables.get (data, size);
+    }
+
+    const juce::Drawable* QuartzLookAndFeel::getDrawable (const void* data, int size, juce::Colour blackReplacement)
+    {
+        return drawables.get (data, size, blackReplacement);
+    }
+
+    const juce::Drawable* QuartzLookAndFeel::findDrawable (juce::Component& component, const void* data, int size)
+    {
+        auto* quartz = dynamic_cast<QuartzLookAndFeel*> (&component.getLookAndFeel());
+        return quartz != nullptr ? quartz->getDrawable (data, size) : nullptr;
+    }
+
+    const juce::Drawable* QuartzLookAndFeel::findDrawable (juce::Component& component, const void* data, int size,
+                                                           juce::Colour blackReplacement)
+    {
+        auto* quartz = dynamic_cast<QuartzLookAndFeel*> (&component.getLookAndFeel());
+        return quartz != nullptr ? quartz->getDrawable (data, size, blackReplacement) : nullptr;
+    }
+
     //==============================================================================
     int QuartzLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& bar)
     {

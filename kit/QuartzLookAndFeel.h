@@ -23,6 +23,20 @@ namespace quartz
         static juce::Typeface::Ptr getRegularTypeface();
         static juce::Typeface::Ptr getBoldTypeface();
 
+        /** The one decoded copy of an embedded SVG or image resource (lock
+            badges and menu icons, notification icons, the logo...), optionally
+            with its black replaced; nullptr when the bytes do not decode.
+            Widgets draw the returned drawable or copy it; they never parse the
+            resource themselves. Message thread only. */
+        const juce::Drawable* getDrawable (const void* data, int size);
+        const juce::Drawable* getDrawable (const void* data, int size, juce::Colour blackReplacement);
+
+        /** As getDrawable, through the component's look-and-feel; nullptr when
+            that is not a QuartzLookAndFeel. */
+        static const juce::Drawable* findDrawable (juce::Component& component, const void* data, int size);
+        static const juce::Drawable* findDrawable (juce::Component& component, const void* data, int size,
+                                                   juce::Colour blackReplacement);
+
         //==============================================================================
         int getMinimumScrollbarThumbSize (juce::ScrollBar&) override;
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

@@ -153,12 +153,14 @@ juce::String CorvexProcessor::slewTimeToText (float v)
 {
     const auto milliseconds = (double) v * v * 999.9 + 0.1;
 
-    if (milliseconds >= 1000.0)
-        return "1sec";
-    if (milliseconds < 1.0)
+    // Two decimals while they read below 1. A typed whole number lands a
+    // hair either side of itself; the allowance keeps it from truncating to
+    // the number below.
+    if (milliseconds < 0.995)
         return juce::String (milliseconds, 2) + "ms";
 
-    return juce::String ((int) milliseconds) + "ms";
+    const auto whole = (int) (milliseconds + 0.005);
+    return whole >= 1000 ? juce::String ("1sec") : juce::String (whole) + "ms";
 }
 
 float CorvexProcessor::slewTimeFromText (const juce::String& text)
@@ -168,7 +170,36 @@ float CorvexProcessor::slewTimeFromText (const juce::String& text)
 
     // A negative time would give the square root of a negative number.
     const auto milliseconds = juce::jmax (0.0, text.getDoubleValue());
+
+    // Below 1 ms the text has two decimals, so it must map back exactly;
+    // whole milliseconds keep the simple rule, which lands inside the
+    // millisecond that was typed.
+    if (milliseconds < 1.0)
+        return (float) std::sqrt (juce::jmax (0.0, milliseconds - 0.1) / 999.9);
+
     return (float) std::sqrt (milliseconds / 1000.0);
+}
+
+//==============================================================================
+void CorvexProcessor::setLockedParameters (const juce::StringArray& names)
+{
+    lockedParameters = names;
+    lockedParameters.removeEmptyStrings();
+    lockedParameterString = lockedParameters.joinIntoString ("|");
+}
+
+void CorvexProcessor::setHighQuality (bool shouldUseHighQuality)
+{
+    highQuality = shouldUseHighQuality;
+
+    for (auto& engine : engines)
+        engine.setHighQuality (shouldUseHighQuality);
+}
+
+void CorvexProcessor::requestEngineClear() noexcept
+{
+    for (auto& engine : engines)
+        engine.requestClear();
 }
 
 //==============================================================================

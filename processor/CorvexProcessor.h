@@ -94,6 +94,18 @@ public:
     const juce::String& getLockedParameterString() const { return lockedParameterString; }
     const juce::StringArray& getLockedParameters() const { return lockedParameters; }
 
+    /** The preset the editor shows; saved with the host state under "Preset". */
+    void setCurrentPresetPath (const juce::String& path)    { currentPresetPath = path; }
+    /** Replaces the locked-parameter list (empty names dropped); the state
+        keeps it joined with "|" under "ParameterLock". */
+    void setLockedParameters (const juce::StringArray& names);
+    /** Sets the HQ flag and hands it to both engines at once, so the mode
+        that is not running does not come back in the old quality. */
+    void setHighQuality (bool shouldUseHighQuality);
+    /** Any thread: both engines are emptied at the start of their next block,
+        on the audio thread (preset change, randomizer), never while one runs. */
+    void requestEngineClear() noexcept;
+
     //==============================================================================
     juce::RangedAudioParameter& getParameter (ParameterIndex index) const  { return *parameterTable[(size_t) index]; }
     quartz::QuartzParameterFloat& getFloatParameter (ParameterIndex index) const;
@@ -116,6 +128,12 @@ public:
 
     /** Raised by every parameter change; the audio thread takes it once per block. */
     bool takeParametersChanged() noexcept           { return parametersChanged.exchange (false); }
+
+    /** Engine 0 ("Modern") or 1 ("Vintage"), for reading its settings. */
+    const corvex::EchoEngine& getEngine (int modeIndex) const   { return engines[(size_t) juce::jlimit (0, 1, modeIndex)]; }
+
+    /** The folder of the last preset saved from the editor. */
+    juce::File lastPresetFolder;
 
 private:
     void createParameters();

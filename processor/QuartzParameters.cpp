@@ -8,8 +8,15 @@ namespace quartz
 {
 namespace
 {
+    const char* const minusInfinityText = "-inf";
+
+    // A value that rounds to zero reads "0.0", never "-0.0": typing either
+    // gives 0, which must show the text typed.
     juce::String withDecimals (double value, int decimals)
     {
+        if (std::abs (value) * std::pow (10.0, decimals) < 0.5)
+            value = 0.0;
+
         return juce::String (value, decimals);
     }
 
@@ -18,10 +25,18 @@ namespace
         return juce::String ((int) value);
     }
 
+    // Whole percent, truncated. A typed "70%" is stored as the float nearest
+    // 0.7, a little below it; the small allowance keeps such a value at 70
+    // instead of truncating it to 69.
+    juce::String wholePercent (double fraction)
+    {
+        return truncatedInt (100.0 * fraction + 1.0e-4) + "%";
+    }
+
     juce::String gainText (float v, bool zeroIsMinusInfinity)
     {
         if (zeroIsMinusInfinity && v == 0.0f)
-            return "-inf";
+            return minusInfinityText;
 
         auto decibels = v > 0.0f ? 20.0 * std::log10 ((double) v) : -100.0;
 
@@ -31,10 +46,15 @@ namespace
         return withDecimals (decibels, 1) + " dB";
     }
 
+    // -100 dB itself is the floor that small gains show, so it reads back
+    // as that gain; only lower levels and "-inf" give silence.
     float gainFromText (const juce::String& text)
     {
+        if (text.trim().startsWithIgnoreCase (minusInfinityText))
+            return 0.0f;
+
         const auto t = text.getFloatValue();
-        return t > -100.0f ? std::pow (10.0f, 0.05f * t) : 0.0f;
+        return t >= -100.0f ? std::pow (10.0f, 0.05f * t) : 0.0f;
     }
 
     juce::String frequencyText (float v)
@@ -103,20 +123,24 @@ QuartzParameterFloat::ValueToText QuartzParameterFloat::valueToTextForUnit (int 
 {
     switch (unitType)
     {
-        case 0:  return [] (float v, int) { return truncatedInt (100.0 * v) + "%"; };
+        case 0:  return [] (float v, int) { return wholePercent (v); };
         case 1:  return [] (float v, int) -> juce::String
                  {
                      if (v > 0.5f)
-                         return "+" + truncatedInt ((v - 0.5f) * 2.0f * 100.0f) + "%";
+                         return "+" + wholePercent ((v - 0.5) * 2.0);
                      if (v < 0.5f)
-                         return "-" + truncatedInt (100.0f * (1.0f - 2.0f * v)) + "%";
+                         return "-" + wholePercent (1.0 - 2.0 * v);
                      return "off";
                  };
         case 2:  return [] (float v, int) { return gainText (v, true); };
         case 3:  return [] (float v, int) { return gainText (v, false); };
         case 4:
         case 5:  return [] (float v, int) { return frequencyText (v); };
-        case 6:  return [] (float v, int) { return (v > 0.0f ? "+" : "") + withDecimals (v, 1); };
+        case 6:  return [] (float v, int)
+                 {
+                     const auto text = withDecimals (v, 1);
+                     return (v > 0.0f && text != "0.0" ? "+" : "") + text;
+                 };
         case 7:  return [] (float v, int) { return withDecimals (v, 1); };
         case 8:  return [] (float v, int) { return panText (v, "Center"); };
         case 9:  return [] (float v, int) { return panText (v, "-"); };
@@ -125,7 +149,7 @@ QuartzParameterFloat::ValueToText QuartzParameterFloat::valueToTextForUnit (int 
                      if (v == 0.0f)  return "mono";
                      if (v == 0.5f)  return "off";
                      if (v == 1.0f)  return "wide";
-                     return truncatedInt (100.0 * v) + "%";
+                     return wholePercent (v);
                  };
         case 11:
         case 12: return [] (float v, int) -> juce::String
@@ -291,7 +315,9 @@ QuartzParameterBool::QuartzParameterBool (const juce::ParameterID& parameterID, 
 
 void QuartzParameterBool::setValue (float newValue)
 {
-    newValue = clampUnit (newValue);
+    // A switch holds only its two steps, whatever a host, state or preset
+    // sends; NaN gives off.
+    newValue = clampUnit (newValue) >= 0.5f ? 1.0f : 0.0f;
     value.store (newValue);
     smoother.setTarget (newValue);
 

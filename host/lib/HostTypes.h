@@ -108,6 +108,9 @@ struct HostOptions
     bool offerAudioPorts = true;
     bool offerAudioPortsConfig = true;
     bool offerGui = true;
+    // As a strict host: the plug-in's timer and fd support is unknown until
+    // init returns, so registering inside init is refused (and recorded).
+    bool refuseTimersAndFdsInInit = false;
     bool echoLogToStderr = false; // also print every log line
 };
 

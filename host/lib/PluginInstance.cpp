@@ -117,7 +117,7 @@ struct PluginInstance::Impl
     HostOptions options;
     clap_host_t host {};
     const clap_plugin_t* plugin = nullptr;
-    bool creating = false;
+    bool creating = false, initialising = false;
 
     bool active = false, processing = false;
     double sampleRate = 0.0;
@@ -184,6 +184,15 @@ struct PluginInstance::Impl
             addViolation (std::string (what) + " called off the main thread");
             return false;
         }
+        return true;
+    }
+
+    // A strict host cannot take a timer or fd before init has returned.
+    bool refusedInInit (const char* what)
+    {
+        if (! initialising || ! options.refuseTimersAndFdsInInit)
+            return false;
+        addViolation (std::string (what) + " called inside init, before the host knows the plug-in's support");
         return true;
     }
 
@@ -646,7 +655,8 @@ const clap_host_timer_support_t PluginInstance::Impl::hostTimerSupport {
     [] (const clap_host_t* h, uint32_t periodMs, clap_id* timerId)
     {
         auto& self = from (h);
-        if (! self.checkCall ("timer-support.register_timer", true) || timerId == nullptr)
+        if (! self.checkCall ("timer-support.register_timer", true) || timerId == nullptr
+            || self.refusedInInit ("timer-support.register_timer"))
             return false;
         std::lock_guard<std::mutex> lock (self.mutex);
         const auto id = self.nextTimerId++;
@@ -672,7 +682,8 @@ const clap_host_posix_fd_support_t PluginInstance::Impl::hostPosixFdSupport {
     [] (const clap_host_t* h, int fd, clap_posix_fd_flags_t flags)
     {
         auto& self = from (h);
-        if (! self.checkCall ("posix-fd-support.register_fd", true) || fd < 0)
+        if (! self.checkCall ("posix-fd-support.register_fd", true) || fd < 0
+            || self.refusedInInit ("posix-fd-support.register_fd"))
             return false;
         std::lock_guard<std::mutex> lock (self.mutex);
         return self.fds.emplace (fd, flags).second;
@@ -806,7 +817,10 @@ std::unique_ptr<PluginInstance> PluginInstance::create (std::shared_ptr<PluginLi
     if (plugin == nullptr)
         return fail ("no plug-in with id '" + pluginId + "' in '" + impl.library->getPath() + "'");
 
-    if (plugin->init == nullptr || ! plugin->init (plugin))
+    impl.initialising = true;
+    const bool initialised = plugin->init != nullptr && plugin->init (plugin);
+    impl.initialising = false;
+    if (! initialised)
     {
         if (plugin->destroy != nullptr)
             plugin->destroy (plugin);

@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+#include "editor/CorvexPanelLayout.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -10,6 +12,13 @@ namespace artwork
 {
 namespace
 {
+namespace layout = corvex::layout;
+
+Rectangle<float> toRectangle (const layout::Box& box)
+{
+    return { (float) box.x, (float) box.y, (float) box.w, (float) box.h };
+}
+
 Typeface::Ptr boldTypeface, regularTypeface;
 
 // The product's palette.
@@ -205,6 +214,16 @@ void screw (Graphics& g, Point<float> centre, float radius, float slotAngle)
 
 //==============================================================================
 // Rotary knob: knurled black skirt, spun-metal cap, cream pointer.
+
+// The skirt's drop shadow reaches this far below it, in parts of its radius.
+constexpr float knobShadowOffset = 0.07f, knobShadowSpread = 0.09f;
+
+// The skirt's radius in a frame of the given size: large enough to fill the
+// frame, small enough that the shadow ends inside it and is never cut off.
+float knobRadius (float frameSize)
+{
+    return (frameSize * 0.5f - 1.0f) / (1.0f + knobShadowOffset + knobShadowSpread);
+}
 struct KnobLook
 {
     bool valueArc = false;      // an orange arc of the value around the skirt
@@ -215,7 +234,7 @@ void drawKnob (Graphics& g, Rectangle<float> frame, float proportion, KnobLook l
 {
     auto size = jmin (frame.getWidth(), frame.getHeight());
     auto centre = frame.getCentre();
-    auto radius = size * 0.5f * (look.valueArc ? 0.74f : 0.9f);
+    auto radius = look.valueArc ? size * 0.5f * 0.74f : knobRadius (size);
     auto angle = rotaryAngle (proportion);
     auto disc = [&] (float r) { return Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (centre); };
 
@@ -237,7 +256,7 @@ void drawKnob (Graphics& g, Rectangle<float> frame, float proportion, KnobLook l
         }
     }
 
-    softShadow (g, disc (radius).translated (0.0f, radius * 0.09f), radius * 0.12f, 0.9f);
+    softShadow (g, disc (radius).translated (0.0f, radius * knobShadowOffset), radius * knobShadowSpread, 0.9f);
 
     // skirt
     g.setGradientFill (ColourGradient (Colour (0xff3a3b3d), centre.x, centre.y - radius,
@@ -302,7 +321,9 @@ void drawKnob (Graphics& g, Rectangle<float> frame, float proportion, KnobLook l
 // Vertical fader: a slot and a ridged cap with an index line.
 void drawFader (Graphics& g, Rectangle<float> frame, float proportion)
 {
-    const float travelTop = 40.0f, travelBottom = 454.0f;
+    // The index line's travel, as the panel's table has it, in strip pixels.
+    const float travelTop = (float) ((layout::faderTravelTop - layout::faderY) * layout::skinScale);
+    const float travelBottom = (float) ((layout::faderTravelBottom - layout::faderY) * layout::skinScale);
     auto cx = frame.getCentreX();
     auto capY = frame.getY() + travelBottom - proportion * (travelBottom - travelTop);
 
@@ -823,9 +844,9 @@ void rotaryScale (Graphics& g, Point<float> centre, float inner, float outer, in
     }
 }
 
-void faderScale (Graphics& g, float x, float top, float bottom, float width, int ticks)
+void faderScale (Graphics& g, float x, float top, float bottom, float width, int ticks, bool withEnds)
 {
-    for (int i = 0; i < ticks; ++i)
+    for (int i = withEnds ? 0 : 1; i < (withEnds ? ticks : ticks - 1); ++i)
     {
         auto y = top + (bottom - top) * (float) i / (float) (ticks - 1);
         auto major = i == 0 || i == ticks - 1 || i == ticks / 2;
@@ -837,102 +858,140 @@ void faderScale (Graphics& g, float x, float top, float bottom, float width, int
     }
 }
 
-void headingTab (Graphics& g, const String& text, float centreX, float y)
+Font tabFont()      { return boldFont (9.5f).withExtraKerningFactor (0.18f); }
+
+void tabPlate (Graphics& g, Rectangle<float> tab)
 {
-    auto font = boldFont (9.5f).withExtraKerningFactor (0.18f);
-    auto width = font.getStringWidthFloat (text) + 18.0f;
-    auto tab = Rectangle<float> (width, 13.0f).withCentre ({ centreX, y });
     g.setColour (Colour (0xff2a2b2d));
     g.fillRoundedRectangle (tab, 3.0f);
     g.setColour (Colours::black.withAlpha (0.7f));
     g.drawRoundedRectangle (tab, 3.0f, 0.8f);
     g.setColour (Colours::white.withAlpha (0.07f));
     g.drawHorizontalLine ((int) tab.getBottom(), tab.getX() + 2.0f, tab.getRight() - 2.0f);
+}
+
+void headingTab (Graphics& g, const String& text, float centreX, float y)
+{
+    auto font = tabFont();
+    auto width = font.getStringWidthFloat (text) + 18.0f;
+    auto tab = Rectangle<float> (width, (float) layout::tabHeight).withCentre ({ centreX, y });
+    tabPlate (g, tab);
     g.setFont (font);
     g.setColour (Colour (0xffa49f96));
     g.drawText (text, tab.translated (font.getExtraKerningFactor() * 4.0f, 0.5f), Justification::centred, false);
 }
 
-Image background()
+// Every position below comes from the panel's table (editor/CorvexPanelLayout.h).
+void knobRow (Graphics& g)
 {
-    auto image = blankImage (1700, 1340);
+    auto well = toRectangle (layout::knobRowWell);
+    recess (g, well, 8.0f);
+
+    const auto radius = knobRadius ((float) (layout::knobSize * layout::skinScale)) / (float) layout::skinScale;
+    for (int i = 0; i < layout::numKnobs; ++i)
     {
-        Graphics g (image);
-        g.setGradientFill (ColourGradient (Colour (0xff48494c), 0.0f, 0.0f, Colour (0xff2e2f31), 0.0f, 1340.0f, false));
-        g.fillAll();
-
-        // the tap rows' plates get the brushed finish too
-        g.addTransform (AffineTransform::scale (2.0f));
-        raisedPlate (g, { 168.0f, 214.0f, 214.0f, 98.0f }, 7.0f);
-        raisedPlate (g, { 476.0f, 214.0f, 214.0f, 98.0f }, 7.0f);
+        auto knob = toRectangle (layout::knob (i));
+        rotaryScale (g, knob.getCentre(), radius + 4.5f, radius + 7.5f, 11);
     }
-    brushArea (image, image.getBounds(), 0.010f, 0.012f, 11);
 
-    Graphics g (image);
-    g.addTransform (AffineTransform::scale (2.0f));
+    const auto knobsCentre = (toRectangle (layout::knob (0)).getX() + toRectangle (layout::knob (layout::numKnobs - 1)).getRight()) * 0.5f;
+    headingTab (g, "CLOCKED DELAY", knobsCentre, well.getY());
+    headingTab (g, "ROUTING", (toRectangle (layout::stereoSwitch).getX() + toRectangle (layout::sendSwitch).getRight()) * 0.5f,
+                well.getY());
+}
 
-    // top bar
-    auto bar = Rectangle<float> (0.0f, 0.0f, 850.0f, 80.0f);
-    g.setGradientFill (ColourGradient (Colour (0xf0161718), 0.0f, 0.0f, Colour (0xf01f2022), 0.0f, 80.0f, false));
-    g.fillRect (bar);
-    g.setColour (Colours::black);
-    g.fillRect (0.0f, 79.0f, 850.0f, 1.0f);
-    g.setColour (Colours::white.withAlpha (0.09f));
-    g.fillRect (0.0f, 80.0f, 850.0f, 1.0f);
-    g.setColour (accentDeep.withAlpha (0.85f));
-    g.fillRect (0.0f, 0.0f, 850.0f, 2.0f);
-
-    // the panel's outer frame
-    auto plate = Rectangle<float> (8.0f, 86.0f, 834.0f, 576.0f);
-    g.setColour (Colours::black.withAlpha (0.5f));
-    g.drawRoundedRectangle (plate, 6.0f, 1.2f);
-    g.setColour (Colours::white.withAlpha (0.06f));
-    g.drawRoundedRectangle (plate.reduced (1.2f), 5.0f, 0.8f);
-    for (auto p : { Point<float> (22.0f, 100.0f), Point<float> (828.0f, 100.0f),
-                    Point<float> (22.0f, 648.0f), Point<float> (828.0f, 648.0f) })
-        screw (g, p, 6.0f, 0.5f + p.x * 0.01f + p.y * 0.003f);
-
-    // delay row: mode lever, five knobs, stereo lever and send
-    recess (g, { 92.0f, 88.0f, 666.0f, 90.0f }, 8.0f);
-    for (int i = 0; i < 5; ++i)
-        rotaryScale (g, { 197.0f + 82.0f * (float) i + 20.0f, 123.0f }, 22.5f, 25.5f, 11);
-    headingTab (g, "CLOCKED DELAY", 361.0f + 20.0f - 41.0f, 88.0f);
-    headingTab (g, "ROUTING", 660.0f, 88.0f);
-
-
-    // the product name sits in an oval badge between the tap rows
-    auto badge = Rectangle<float> (66.0f, 34.0f).withCentre ({ 425.0f + 3.0f, 273.0f });
+void productBadge (Graphics& g)
+{
+    auto badge = Rectangle<float> (66.0f, 34.0f).withCentre (toRectangle (layout::productImage).getCentre());
     softShadow (g, badge.translated (0.0f, 2.0f), 17.0f, 3.0f, 0.6f);
     g.setGradientFill (ColourGradient (Colour (0xff242527), 0.0f, badge.getY(), Colour (0xff121213), 0.0f, badge.getBottom(), false));
     g.fillRoundedRectangle (badge, 17.0f);
     g.setColour (Colours::white.withAlpha (0.12f));
     g.drawRoundedRectangle (badge.reduced (0.6f), 16.4f, 0.8f);
+}
 
-    // faders
-    recess (g, { 96.0f, 318.0f, 658.0f, 276.0f }, 10.0f);
-    for (auto x : { 253.0f, 567.0f })
+void faderSection (Graphics& g)
+{
+    auto well = toRectangle (layout::faderWell);
+    recess (g, well, 10.0f);
+
+    for (auto x : layout::faderGroupWall)
     {
         g.setColour (Colours::black.withAlpha (0.55f));
-        g.fillRect (x - 0.5f, 330.0f, 1.0f, 252.0f);
+        g.fillRect ((float) x - 0.5f, well.getY() + 12.0f, 1.0f, well.getHeight() - 24.0f);
         g.setColour (Colours::white.withAlpha (0.07f));
-        g.fillRect (x + 0.5f, 330.0f, 1.0f, 252.0f);
+        g.fillRect ((float) x + 0.5f, well.getY() + 12.0f, 1.0f, well.getHeight() - 24.0f);
     }
-    const float faderXs[] = { 114, 183, 291, 360, 430, 499, 606, 675 };
-    for (auto x : faderXs)
+
+    // Ticks from the cap's top to its bottom position, both sides of every fader.
+    const auto top = (float) layout::faderTravelTop, bottom = (float) layout::faderTravelBottom;
+    for (int i = 0; i < layout::numFaders; ++i)
     {
-        faderScale (g, x + 31.5f - 20.0f, 336.0f, 543.0f, 7.0f, 11);
-        faderScale (g, x + 31.5f + 20.0f, 336.0f, 543.0f, 7.0f, 11);
+        const auto centre = toRectangle (layout::fader (i)).getCentreX();
+        faderScale (g, centre - (float) layout::faderScaleOffset, top, bottom, 7.0f, 11, true);
+        faderScale (g, centre + (float) layout::faderScaleOffset, top, bottom, 7.0f, 11, true);
     }
-    faderScale (g, 272.5f, 350.0f, 529.0f, 12.0f, 11);
-    faderScale (g, 584.0f, 350.0f, 529.0f, 12.0f, 11);
-    headingTab (g, "MODULATION", 180.0f, 594.0f);
-    headingTab (g, "MIX", 410.0f, 594.0f);
-    headingTab (g, "LEVEL", 660.0f, 594.0f);
+
+    // The level scales between "max" and "min": the same travel, its two end
+    // ticks left to the words, which stand on them.
+    for (auto faderIndex : { layout::dryFader, layout::inputFader })
+        faderScale (g, toRectangle (layout::scaleMax (faderIndex)).getCentreX(), top, bottom, 12.0f, 11, false);
+
+    // The first tab is the "GYROFANE" label's: the panel writes the word.
+    tabPlate (g, toRectangle (layout::gyrofaneTab));
+    const auto tabCentreY = toRectangle (layout::gyrofaneTab).getCentreY();
+    headingTab (g, "MIX", layout::mixTabCentreX, tabCentreY);
+    headingTab (g, "LEVEL", layout::levelTabCentreX, tabCentreY);
+}
+
+Image background()
+{
+    auto image = blankImage (layout::width * layout::skinScale, layout::height * layout::skinScale);
+    const auto scale = AffineTransform::scale ((float) layout::skinScale);
+    {
+        Graphics g (image);
+        g.setGradientFill (ColourGradient (Colour (0xff48494c), 0.0f, 0.0f, Colour (0xff2e2f31), 0.0f, (float) image.getHeight(), false));
+        g.fillAll();
+
+        // the tap rows' plates get the brushed finish too
+        g.addTransform (scale);
+        raisedPlate (g, toRectangle (layout::echoPlate), 7.0f);
+        raisedPlate (g, toRectangle (layout::swellPlate), 7.0f);
+    }
+    brushArea (image, image.getBounds(), 0.010f, 0.012f, 11);
+
+    Graphics g (image);
+    g.addTransform (scale);
+    const auto w = (float) layout::width, h = (float) layout::height;
+
+    // top bar
+    g.setGradientFill (ColourGradient (Colour (0xf0161718), 0.0f, 0.0f, Colour (0xf01f2022), 0.0f, 80.0f, false));
+    g.fillRect (Rectangle<float> (0.0f, 0.0f, w, 80.0f));
+    g.setColour (Colours::black);
+    g.fillRect (0.0f, 79.0f, w, 1.0f);
+    g.setColour (Colours::white.withAlpha (0.09f));
+    g.fillRect (0.0f, 80.0f, w, 1.0f);
+    g.setColour (accentDeep.withAlpha (0.85f));
+    g.fillRect (0.0f, 0.0f, w, 2.0f);
+
+    // the panel's outer frame
+    auto plate = Rectangle<float> (8.0f, 86.0f, w - 16.0f, h - 94.0f);
+    g.setColour (Colours::black.withAlpha (0.5f));
+    g.drawRoundedRectangle (plate, 6.0f, 1.2f);
+    g.setColour (Colours::white.withAlpha (0.06f));
+    g.drawRoundedRectangle (plate.reduced (1.2f), 5.0f, 0.8f);
+    for (auto p : { plate.getTopLeft() + Point<float> (14.0f, 14.0f), plate.getTopRight() + Point<float> (-14.0f, 14.0f),
+                    plate.getBottomLeft() + Point<float> (14.0f, -14.0f), plate.getBottomRight() + Point<float> (-14.0f, -14.0f) })
+        screw (g, p, 6.0f, 0.5f + p.x * 0.01f + p.y * 0.003f);
+
+    knobRow (g);
+    productBadge (g);
+    faderSection (g);
 
     // maker's plate
-    engrave (g, "HARBORLINE", { 40.0f, 626.0f, 300.0f, 16.0f }, boldFont (11.0f).withExtraKerningFactor (0.3f),
+    engrave (g, "HARBORLINE", { 40.0f, h - 44.0f, 300.0f, 16.0f }, boldFont (11.0f).withExtraKerningFactor (0.3f),
              Justification::centredLeft, Colour (0xff9b968d));
-    engrave (g, "CLOCKED ECHO", { 510.0f, 626.0f, 300.0f, 16.0f }, regularFont (11.0f).withExtraKerningFactor (0.3f),
+    engrave (g, "CLOCKED ECHO", { w - 340.0f, h - 44.0f, 300.0f, 16.0f }, regularFont (11.0f).withExtraKerningFactor (0.3f),
              Justification::centredRight, Colour (0xff9b968d));
     return image;
 }

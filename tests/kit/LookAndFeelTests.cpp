@@ -525,6 +525,28 @@ TEST (DrawableCache, UndecodableResourceGivesNothing)
     EXPECT_EQ (cache.get (nullptr, 0), nullptr);
 }
 
+// Every widget of an editor reaches the same decoded copy through its
+// look-and-feel; a component under another look-and-feel gets none.
+TEST (DrawableCache, WidgetsShareTheLookAndFeelsCopy)
+{
+    QuartzLookAndFeel lookAndFeel;
+    juce::Component parent, badge, icon, stranger;
+    parent.setLookAndFeel (&lookAndFeel);
+    parent.addChildComponent (badge);
+    parent.addChildComponent (icon);
+
+    const auto* lock = BinaryData::locksolid_svg;
+    const auto size = BinaryData::locksolid_svgSize;
+    const auto* first = QuartzLookAndFeel::findDrawable (badge, lock, size, juce::Colours::white);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (QuartzLookAndFeel::findDrawable (icon, lock, size, juce::Colours::white), first);
+    EXPECT_EQ (lookAndFeel.getDrawable (lock, size, juce::Colours::white), first);
+    EXPECT_EQ (QuartzLookAndFeel::findDrawable (icon, lock, size), lookAndFeel.getDrawable (lock, size));
+    EXPECT_EQ (QuartzLookAndFeel::findDrawable (stranger, lock, size), nullptr);
+
+    parent.setLookAndFeel (nullptr);
+}
+
 //==============================================================================
 // A sheet of the drawn widgets, for a person to look at.
 TEST (LookAndFeel, WritesWidgetSheet)

@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "editor/CorvexPanelLayout.h"
+
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +166,7 @@ TEST (Resources, TableHoldsEveryResourceInOrderAndEachDecodes)
     }
 }
 
-TEST (Resources, RotaryFilmStripsShowAPointerThatTurns)
+TEST (Resources, FilmStripsShowAPointerThatTurnsInsideEveryFrame)
 {
     // The first and last frames of a knob differ, and so do neighbouring frames.
     for (auto* name : { "bare_knob_png", "slider_png", "big_knob_png", "small_knob_png", "tiny_knob_png" })
@@ -190,6 +192,21 @@ TEST (Resources, RotaryFilmStripsShowAPointerThatTurns)
         };
         EXPECT_TRUE (differs (0, e->frames - 1));
         EXPECT_TRUE (differs (64, 65));
+
+        // Nothing is cut at a frame's edges: the drop shadow ends inside it,
+        // so the outermost rows and columns stay clear at every value.
+        for (int index : { 0, 64, e->frames - 1 })
+        {
+            auto f = frame (index);
+            int edgeAlpha = 0;
+            for (int x = 0; x < e->width; ++x)
+                edgeAlpha = juce::jmax (edgeAlpha, (int) f.getPixelAt (x, 0).getAlpha(),
+                                        (int) f.getPixelAt (x, frameHeight - 1).getAlpha());
+            for (int y = 0; y < frameHeight; ++y)
+                edgeAlpha = juce::jmax (edgeAlpha, (int) f.getPixelAt (0, y).getAlpha(),
+                                        (int) f.getPixelAt (e->width - 1, y).getAlpha());
+            EXPECT_LT (edgeAlpha, 8) << "frame " << index;
+        }
     }
 }
 
@@ -313,8 +330,8 @@ TEST (Resources, WritesAContactSheet)
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, out));
 }
 
-// For people: the panel skins put together where the panel layout places
-// them, at the skins' own double resolution, with the layout's labels.
+// For people: the panel skins put together where the panel's table places
+// them, at the skins' own double resolution, with the table's labels.
 TEST (Resources, WritesAPanelPreview)
 {
     auto folder = corvex::test::getTestOutputFolder().getChildFile ("resources");
@@ -343,56 +360,61 @@ TEST (Resources, WritesAPanelPreview)
         g.drawText (text, juce::Rectangle<float> (x, y, w, 16.0f) * 2.0f, juce::Justification::centred, false);
     };
 
+    namespace layout = corvex::layout;
+    auto placeIn = [&] (const juce::Image& image, const layout::Box& box) { place (image, (float) box.x, (float) box.y); };
+    auto labelIn = [&] (const juce::String& text, const layout::Box& box, juce::uint32 colour = 0xffd2d2d2)
+    {
+        label (text, (float) box.x, (float) box.y, (float) box.w, colour);
+    };
+
     auto slider = load (BinaryData::slider_png, BinaryData::slider_pngSize);
-    const float faderX[] = { 114, 183, 291, 360, 430, 499, 606, 675 };
     const int faderFrame[] = { 40, 90, 128, 70, 64, 20, 100, 96 };
     const char* faderName[] = { "SPEED", "DEPTH", "DRY", "ECHO", "TONE", "SWELL", "INPUT", "OUTPUT" };
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < layout::numFaders; ++i)
     {
-        place (frameOf (slider, 129, faderFrame[i]), faderX[i], 316);
-        label (faderName[i], faderX[i] - 10, 569, 83);
+        placeIn (frameOf (slider, 129, faderFrame[i]), layout::fader (i));
+        labelIn (faderName[i], layout::faderName (i));
     }
-    label ("GYROFANE", 114, 300, 132);
-    for (auto x : { 291.0f - 55.0f, 606.0f - 59.0f })
+    labelIn ("GYROFANE", layout::gyrofaneTab);
+    for (auto faderIndex : { layout::dryFader, layout::inputFader })
     {
-        label ("max", x, 316 + 12, 73);
-        label ("min", x, 567 - 32, 73);
+        labelIn ("max", layout::scaleMax (faderIndex));
+        labelIn ("min", layout::scaleMin (faderIndex));
     }
 
     auto knob = load (BinaryData::bare_knob_png, BinaryData::bare_knob_pngSize);
     const char* knobName[] = { "BASE DELAY", "SLEW TIME", "DARK FACTOR", "NOISE", "ALIASING" };
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < layout::numKnobs; ++i)
     {
-        const float x = 197.0f + 82.0f * (float) i;
-        place (frameOf (knob, 129, 16 + 24 * i), x, 103);
-        label (knobName[i], x - 21, 150, 82);
+        placeIn (frameOf (knob, 129, 16 + 24 * i), layout::knob (i));
+        labelIn (knobName[i], layout::knobName (i));
     }
 
     auto buttonOn = load (BinaryData::button_on_png, BinaryData::button_on_pngSize);
     auto buttonOff = load (BinaryData::button_off_png, BinaryData::button_off_pngSize);
     const char* numerals[] = { "I", "II", "III", "IIII" };
     for (int row = 0; row < 2; ++row)
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < layout::numTaps; ++i)
         {
-            const float x = (row == 0 ? 183.0f : 491.0f) + 45.0f * (float) i;
+            const auto box = row == 0 ? layout::echoSwitch (i) : layout::swellSwitch (i);
             const bool on = (i + row) % 2 == 0;
-            place (on ? buttonOn : buttonOff, x, 260);
-            label (numerals[i], x, 260 + 43 - 11, 50, on ? 0xffba6b36 : 0xff202020);
+            placeIn (on ? buttonOn : buttonOff, box);
+            labelIn (numerals[i], layout::tapNumeral (box), on ? 0xffba6b36 : 0xff202020);
         }
-    label ("ECHO", 228 + 14, 224, 70);
-    label ("SWELL", 536 + 14, 224, 70);
+    labelIn ("ECHO", layout::echoHeading);
+    labelIn ("SWELL", layout::swellHeading);
 
-    place (load (BinaryData::corvex_png, BinaryData::corvex_pngSize), 425 - 21, 261);
-    place (load (BinaryData::switch_off_png, BinaryData::switch_off_pngSize), 115, 104);
-    label ("MODERN", 100, 92, 67, 0xffba6b36);
-    label ("VINTAGE", 100, 149, 67);
-    place (load (BinaryData::switch_on_png, BinaryData::switch_on_pngSize), 610, 104);
-    label ("MONO", 600, 92, 57);
-    label ("STEREO", 595, 149, 67, 0xffba6b36);
-    place (load (BinaryData::sync_on_png, BinaryData::sync_on_pngSize), 180, 94);
-    place (load (BinaryData::envelope_off_png, BinaryData::envelope_off_pngSize), 426, 94);
-    place (load (BinaryData::button_on2_png, BinaryData::button_on2_pngSize), 686, 108);
-    label ("SEND", 676, 140, 70, 0xffba6b36);
+    placeIn (load (BinaryData::corvex_png, BinaryData::corvex_pngSize), layout::productImage);
+    placeIn (load (BinaryData::switch_off_png, BinaryData::switch_off_pngSize), layout::modeSwitch);
+    labelIn ("MODERN", layout::modernLabel, 0xffba6b36);
+    labelIn ("VINTAGE", layout::vintageLabel);
+    placeIn (load (BinaryData::switch_on_png, BinaryData::switch_on_pngSize), layout::stereoSwitch);
+    labelIn ("MONO", layout::monoLabel);
+    labelIn ("STEREO", layout::stereoLabel, 0xffba6b36);
+    placeIn (load (BinaryData::sync_on_png, BinaryData::sync_on_pngSize), layout::delaySyncSwitch);
+    placeIn (load (BinaryData::envelope_off_png, BinaryData::envelope_off_pngSize), layout::noiseEnvelopeSwitch);
+    placeIn (load (BinaryData::button_on2_png, BinaryData::button_on2_pngSize), layout::sendSwitch);
+    labelIn ("SEND", layout::sendLabel, 0xffba6b36);
 
     place (load (BinaryData::prev_off_2x_png, BinaryData::prev_off_2x_pngSize), 281, 34);
     place (load (BinaryData::next_on_2x_png, BinaryData::next_on_2x_pngSize), 281, 48);

@@ -293,3 +293,38 @@ TEST_F (AudioPathFixture, SoftClipBoundsTheOutput)
     EXPECT_LT (clipped, 2.0f * 1.01f);
     EXPECT_GT (clipped, 1.0f);
 }
+
+// The editor's calls from the message thread: a clear request empties both
+// engines before their next block, and HQ (heard in "Vintage" only, as its
+// low shelf) reaches the engine at once, without waiting for a parameter change.
+TEST_F (AudioPathFixture, EditorClearAndQualityReachTheEngines)
+{
+    for (auto* modeText : { "Modern", "Vintage" })
+    {
+        SCOPED_TRACE (modeText);
+        setText (CorvexProcessor::mode, modeText);
+        setText (CorvexProcessor::baseDelay, juce::String (modeText) == "Modern" ? "300ms" : "50ms");
+        prepare();
+        run (silence (0.05));
+
+        run (impulse (0.01));
+        processor.requestEngineClear();
+        EXPECT_LT (peakLevel (run (silence (0.5))), 1.0e-4f);
+    }
+
+    const auto withQuality = [&] (bool on)
+    {
+        processor.reset();
+        processor.setHighQuality (on);
+        return run (impulse (0.5));
+    };
+    const auto high = withQuality (true);
+    const auto low = withQuality (false);
+    EXPECT_FALSE (processor.highQuality.load());
+    expectFinite (low);
+
+    float difference = 0.0f;
+    for (int i = 0; i < high.getNumSamples(); ++i)
+        difference = std::max (difference, std::abs (high.getSample (0, i) - low.getSample (0, i)));
+    EXPECT_GT (difference, 1.0e-4f);
+}

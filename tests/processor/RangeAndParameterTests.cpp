@@ -115,7 +115,13 @@ TEST_P (UnitTexts, ShowValue)
 
 INSTANTIATE_TEST_SUITE_P (UnitTypes, UnitTexts, ::testing::Values (
     TextCase { 0, 0.0f, 1.0f, 0.5f, "50%" },
+    TextCase { 0, 0.0f, 1.0f, 0.7f, "70%" },     // the float nearest 0.7 lies below it
+    TextCase { 0, 0.0f, 1.0f, 0.6999f, "69%" },
     TextCase { 1, 0.0f, 1.0f, 0.5f, "off" },
+    TextCase { 1, 0.0f, 1.0f, 0.6f, "+20%" },
+    TextCase { 10, 0.0f, 1.0f, 0.29f, "29%" },
+    TextCase { 3, 0.01f, 100.0f, 0.99999f, "0.0 dB" }, // never "-0.0 dB"
+    TextCase { 6, -2.0f, 2.0f, 0.01f, "0.0" },
     TextCase { 1, 0.0f, 1.0f, 0.75f, "+50%" },
     TextCase { 1, 0.0f, 1.0f, 0.25f, "-50%" },
     TextCase { 2, 0.0f, 10.0f, 0.0f, "-inf" },
@@ -163,11 +169,15 @@ namespace
 TEST_P (UnitParsing, ReadsText)
 {
     const auto c = GetParam();
-    EXPECT_NEAR (QuartzParameterFloat::textToValueForUnit (c.unitType) (c.text), c.value, 1.0e-4f);
+    EXPECT_NEAR (QuartzParameterFloat::textToValueForUnit (c.unitType) (c.text), c.value,
+                 std::max (1.0e-4f * std::abs (c.value), 1.0e-9f)) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P (UnitTypes, UnitParsing, ::testing::Values (
     ParseCase { 0, "50", 0.5f },
+    ParseCase { 2, "-100.0 dB", 0.00001f },     // the floor that small gains show
+    ParseCase { 2, "-inf", 0.0f },
+    ParseCase { 2, "-120", 0.0f },
     ParseCase { 1, "0", 0.5f },
     ParseCase { 1, "50", 0.75f },
     ParseCase { 2, "-6.0 dB", 0.5011872f },

@@ -315,3 +315,83 @@ TEST_F (StateFixture, SettingsWriteBackAndMakerKeysAreShared)
     EXPECT_TRUE (later.accelerateGui);
     EXPECT_FALSE (later.lhMouse);
 }
+
+TEST_F (StateFixture, EditorSetsPresetPathAndLockListForTheHostState)
+{
+    CorvexProcessor processor;
+    processor.setCurrentPresetPath ("/presets/Warm.hbp");
+    processor.setLockedParameters ({ "Tone", "", "Dry", "Mode" });
+    EXPECT_EQ (processor.getLockedParameters(), juce::StringArray ({ "Tone", "Dry", "Mode" }));
+    EXPECT_EQ (processor.getLockedParameterString(), "Tone|Dry|Mode");
+
+    const auto block = stateOf (processor);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("Preset"), "/presets/Warm.hbp");
+    EXPECT_EQ (state->getStringAttribute ("ParameterLock"), "Tone|Dry|Mode");
+
+    CorvexProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.getLockedParameters(), processor.getLockedParameters());
+
+    processor.setLockedParameters ({});
+    EXPECT_EQ (processor.getLockedParameterString(), "");
+}
+
+//==============================================================================
+// A switch holds only its two steps, whichever door a fractional value
+// comes through.
+TEST_F (StateFixture, SwitchesHoldOnlyTheirSteps)
+{
+    struct Case { float sent; float held; };
+    const Case cases[] = { { 0.3f, 0.0f }, { 0.0005f, 0.0f }, { 0.4999f, 0.0f }, { 0.5f, 1.0f },
+                           { 0.7f, 1.0f }, { 0.9995f, 1.0f } };
+
+    enum class Door { host, state, preset };
+    const auto preset = home.getHome().getChildFile ("Fractions.hbp");
+
+    CorvexProcessor processor;
+
+    for (auto door : { Door::host, Door::state, Door::preset })
+    {
+        for (const auto& c : cases)
+        {
+            juce::XmlElement state ("Corvex_SETTINGS");
+            std::vector<juce::AudioProcessorParameter*> switches;
+
+            for (auto* parameter : processor.getParameters())
+            {
+                if (! parameter->isBoolean())
+                    continue;
+
+                switches.push_back (parameter);
+                state.setAttribute (parameter->getName (50).removeCharacters (" "), (double) c.sent);
+
+                if (door == Door::host)
+                    parameter->setValue (c.sent);
+            }
+
+            if (door == Door::state)
+                processor.applyState (state, false);
+
+            if (door == Door::preset)
+            {
+                ASSERT_TRUE (state.writeTo (preset));
+                processor.loadPreset (preset.getFullPathName());
+            }
+
+            EXPECT_EQ (switches.size(), 14u);
+
+            for (auto* parameter : switches)
+            {
+                // "Bypass" keeps its value through a preset.
+                if (door == Door::preset && parameter->getName (50) == "Bypass")
+                    continue;
+
+                EXPECT_EQ (parameter->getValue(), c.held)
+                    << parameter->getName (50) << " sent " << c.sent << " door " << (int) door;
+                EXPECT_EQ (parameter->getCurrentValueAsText(), parameter->getText (c.held, 1024));
+            }
+        }
+    }
+}
