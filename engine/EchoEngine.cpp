@@ -288,6 +288,7 @@ void EchoEngine::reset() noexcept
     toneFilter.setGain (toneSmoother.getTargetValue());
 
     // The glide runs on 10^delay.
+    lastGlideInput = lastGlideOutput = -1.0;
     slewFilter.reset (std::pow (10.0, boundedDelay (current.delayTime)));
 
     for (auto& filter : tapLowpass)
@@ -430,16 +431,36 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
 
     lfo.process (trackBlock);
 
-    // The glide runs on 10^delay.
+    // The glide runs on 10^delay. A value equal to the last one (no modulation, a glide
+    // come to rest) reuses its result.
     constexpr auto ln10 = 2.302585092994046;
 
     for (int i = 0; i < numSamples; ++i)
-        track[i] = std::exp (ln10 * (base + track[i] * depth));
+    {
+        const auto x = ln10 * (base + track[i] * depth);
+
+        if (x != lastGlideInput)
+        {
+            lastGlideInput = x;
+            lastGlideTarget = std::exp (x);
+        }
+
+        track[i] = lastGlideTarget;
+    }
 
     slewFilter.process (trackBlock);
 
-    for (int i = 0; i < numSamples; ++i)
-        track[i] = delayForClock (stageCount, std::clamp (std::log (track[i]) / ln10, shortest, longest));
+    // Only the samples where a clock update falls are read.
+    for (int i = (clockInterval - clockCounter) % clockInterval; i < numSamples; i += clockInterval)
+    {
+        if (track[i] != lastGlideOutput)
+        {
+            lastGlideOutput = track[i];
+            lastGlideClock = delayForClock (stageCount, std::clamp (std::log (track[i]) / ln10, shortest, longest));
+        }
+
+        track[i] = lastGlideClock;
+    }
 }
 
 void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept

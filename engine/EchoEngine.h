@@ -215,6 +215,8 @@ private:
     std::vector<Smoothed> echoTapGains, swellTapGains;   // index 4 x channel + tap
     static constexpr int stageCount = 512;
     OnePoleTPTFilter<double> slewFilter;
+    // The last conversions into and out of the glide's domain.
+    double lastGlideInput = -1.0, lastGlideTarget = 0.0, lastGlideOutput = -1.0, lastGlideClock = 0.0;
 };
 
 } // namespace corvex

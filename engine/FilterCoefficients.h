@@ -246,10 +246,36 @@ public:
                         { 1.0 + alpha / A, c2, 1.0 - alpha / A });
     }
 
+    /** The cosine and sine of a shelf's corner at a rate: what a shelf whose gain alone
+        changes (a ramp) can keep from one design to the next.
+    */
+    struct ShelfAngle
+    {
+        ShelfAngle (double sampleRate, SampleType frequency) noexcept
+            : omega (2.0 * pi * std::max (double (frequency), 2.0) / sampleRate),
+              cosOmega (std::cos (omega)),
+              sinOmega (std::sin (omega))
+        {
+        }
+
+        double omega, cosOmega, sinOmega;
+    };
+
     static FilterCoefficients makeLowShelf (double sampleRate, SampleType frequency,
                                             SampleType Q, SampleType gainFactor) noexcept
     {
-        const ShelfTerms t (sampleRate, frequency, Q, gainFactor);
+        return makeLowShelf (ShelfAngle (sampleRate, frequency), Q, gainFactor);
+    }
+
+    static FilterCoefficients makeHighShelf (double sampleRate, SampleType frequency,
+                                             SampleType Q, SampleType gainFactor) noexcept
+    {
+        return makeHighShelf (ShelfAngle (sampleRate, frequency), Q, gainFactor);
+    }
+
+    static FilterCoefficients makeLowShelf (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
+    {
+        const ShelfTerms t (angle, Q, gainFactor);
         return fromRaw ({ t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta),
                           2.0 * t.A * (t.aMinus1 - t.aPlus1 * t.cosOmega),
                           t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta) },
@@ -258,10 +284,9 @@ public:
                           t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta });
     }
 
-    static FilterCoefficients makeHighShelf (double sampleRate, SampleType frequency,
-                                             SampleType Q, SampleType gainFactor) noexcept
+    static FilterCoefficients makeHighShelf (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
     {
-        const ShelfTerms t (sampleRate, frequency, Q, gainFactor);
+        const ShelfTerms t (angle, Q, gainFactor);
         return fromRaw ({ t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta),
                           -2.0 * t.A * (t.aMinus1 + t.aPlus1 * t.cosOmega),
                           t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta) },
@@ -291,17 +316,16 @@ private:
     // The terms shared by the low and the high shelf (frequencies below 2 Hz design at 2 Hz).
     struct ShelfTerms
     {
-        ShelfTerms (double sampleRate, SampleType frequency, SampleType Q, SampleType gainFactor) noexcept
+        ShelfTerms (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
             : A (shelfAmplitude (gainFactor)),
-              omega (2.0 * pi * std::max (double (frequency), 2.0) / sampleRate),
-              cosOmega (std::cos (omega)),
-              beta (std::sin (omega) * std::sqrt (A) / double (Q)),
+              cosOmega (angle.cosOmega),
+              beta (angle.sinOmega * std::sqrt (A) / double (Q)),
               aMinus1 (A - 1.0),
               aPlus1 (A + 1.0)
         {
         }
 
-        const double A, omega, cosOmega, beta, aMinus1, aPlus1;
+        const double A, cosOmega, beta, aMinus1, aPlus1;
     };
 
     static constexpr double pi = 3.141592653589793238;

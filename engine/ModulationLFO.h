@@ -130,6 +130,18 @@ public:
         {
             auto* data = block.getChannelPointer (channel);
             auto& phase = phases[channel];
+            auto& gain = channelGains[channel];
+
+            // At a gain of 0 only the phase moves on.
+            if (! gain.isSmoothing() && gain.getTargetValue() == SampleType (0))
+            {
+                std::fill (data, data + numSamples, SampleType (0));
+
+                for (int i = 0; i < numSamples; ++i)
+                    phase = advance (phase, phaseIncrement);
+
+                continue;
+            }
 
             switch (shape)
             {
@@ -140,7 +152,7 @@ public:
                 default:        phase = fill<-1>       (data, numSamples, phase); break;
             }
 
-            channelGains[channel].applyGain (data, numSamples);
+            gain.applyGain (data, numSamples);
         }
     }
 

@@ -49,7 +49,7 @@ public:
 
     //==============================================================================
     void setType (int newType) noexcept                 { type = newType; markDesignStale(); }
-    void setFrequency (SampleType hz) noexcept          { frequency = hz; markDesignStale(); }
+    void setFrequency (SampleType hz) noexcept          { frequency = hz; angleStale = true; markDesignStale(); }
     void setQ (SampleType newQ) noexcept                { q = newQ; markDesignStale(); }
 
     /** Linear gain factor (not dB) of the peak and shelf designs. */
@@ -71,6 +71,7 @@ public:
     void prepare (double newSampleRate, int /*maximumBlockSize*/, int numChannels)
     {
         sampleRate = newSampleRate;
+        angleStale = true;
         updateCoefficients();
 
         state.resize ((size_t) juce::jmax (0, numChannels));
@@ -176,8 +177,8 @@ private:
             case allPass:            return Designer::makeAllPass (sampleRate, f, Q);
             case notch:              return Designer::makeNotch (sampleRate, f, Q);
             case peak:               return Designer::makePeakFilter (sampleRate, f, Q, g);
-            case lowShelf:           return Designer::makeLowShelf (sampleRate, f, Q, g);
-            case highShelf:          return Designer::makeHighShelf (sampleRate, f, Q, g);
+            case lowShelf:           return Designer::makeLowShelf (shelfAngle, Q, g);
+            case highShelf:          return Designer::makeHighShelf (shelfAngle, Q, g);
             default:                 return {};
         }
     }
@@ -185,6 +186,13 @@ private:
     void updateCoefficients() noexcept
     {
         coefficientsDirty = false;
+
+        // A shelf's gain ramp keeps the corner's cosine and sine.
+        if (angleStale && (type == lowShelf || type == highShelf))
+        {
+            shelfAngle = FilterCoefficients<double>::ShelfAngle (sampleRate, double (frequency));
+            angleStale = false;
+        }
 
         if (! customCoefficients)
             coefficients = design();
@@ -291,6 +299,8 @@ private:
     SampleType gain = SampleType (1);
     bool customCoefficients = false;
     FilterCoefficients<double> coefficients;
+    FilterCoefficients<double>::ShelfAngle shelfAngle { 44100.0, 1000.0 };
+    bool angleStale = true;
     int stateOrder = 0;
     std::vector<ChannelState> state;
 };
