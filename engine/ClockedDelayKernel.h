@@ -245,5 +245,20 @@ namespace
 
         state.storeTo (channel);
     }
+
+    template <int lanes>
+    inline void popStagePair (const StagePopJob<lanes>& a, const StagePopJob<lanes>& b, int numSamples) noexcept
+    {
+        RunState<lanes> first (a.channel), second (b.channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            store (a.outputs + i * lanes, shape (a.data, first, readLine (a.data, a.line, i)));
+            store (b.outputs + i * lanes, shape (b.data, second, readLine (b.data, b.line, i)));
+        }
+
+        first.storeTo (a.channel);
+        second.storeTo (b.channel);
+    }
 }
 } // namespace corvex

@@ -245,6 +245,31 @@ void BasicClockedDelayStage<SampleType>::popBlock (int channel, SampleType* outp
         popStagesBaseline (kernelData, viewOf (lines[c]), channels[c], out, numSamples);
 }
 
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
+                                                    SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept
+{
+    const StagePopJob<lanes> a { first.kernelData, first.viewOf (first.lines[0]), first.channels[0],
+                                 reinterpret_cast<float*> (firstOutputs) };
+    const StagePopJob<lanes> b { second.kernelData, second.viewOf (second.lines[0]), second.channels[0],
+                                 reinterpret_cast<float*> (secondOutputs) };
+
+    if (first.kernel == StageKernel::avx2)
+        popStagePairAvx2 (a, b, numSamples);
+    else
+        popStagePairBaseline (a, b, numSamples);
+}
+
+void popStagePairBaseline (const StagePopJob<1>& a, const StagePopJob<1>& b, int numSamples) noexcept
+{
+    popStagePair (a, b, numSamples);
+}
+
+void popStagePairBaseline (const StagePopJob<8>& a, const StagePopJob<8>& b, int numSamples) noexcept
+{
+    popStagePair (a, b, numSamples);
+}
+
 void popStagesBaseline (const StageKernelData<1>& d, const StageKernelData<1>::LineView& line,
                         StageKernelData<1>::Channel& channel, float* outputs, int numSamples) noexcept
 {

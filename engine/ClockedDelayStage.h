@@ -85,6 +85,21 @@ void popStagesAvx2 (const StageKernelData<1>&, const StageKernelData<1>::LineVie
 void popStagesAvx2 (const StageKernelData<8>&, const StageKernelData<8>::LineView&,
                     StageKernelData<8>::Channel&, float* outputs, int numSamples) noexcept;
 
+/** The same for two stages or chains at once, each with its own data, line and state. */
+template <int lanes>
+struct StagePopJob
+{
+    const StageKernelData<lanes>& data;
+    typename StageKernelData<lanes>::LineView line;
+    typename StageKernelData<lanes>::Channel& channel;
+    float* outputs;
+};
+
+void popStagePairBaseline (const StagePopJob<1>&, const StagePopJob<1>&, int numSamples) noexcept;
+void popStagePairBaseline (const StagePopJob<8>&, const StagePopJob<8>&, int numSamples) noexcept;
+void popStagePairAvx2 (const StagePopJob<1>&, const StagePopJob<1>&, int numSamples) noexcept;
+void popStagePairAvx2 (const StagePopJob<8>&, const StagePopJob<8>&, int numSamples) noexcept;
+
 /** One stage of a clocked (bucket-brigade style) delay, or, with ChainLanes samples,
     eight such stages side by side that share one clock.
 
@@ -160,6 +175,12 @@ public:
         run reads its last outputs a little early).
     */
     void popBlock (int channel, SampleType* outputs, int numSamples) noexcept;
+
+    /** popBlock() of channel 0 of two stages (or chains) at once, their work interleaved
+        so that it overlaps.
+    */
+    static void popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
+                           SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept;
 
     /** push() of numSamples inputs of a channel, in order. */
     void pushBlock (int channel, const SampleType* inputs, int numSamples) noexcept;

@@ -476,8 +476,7 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
     pushDrySignal (block);
     fillNoise (numSamples, channels);
 
-    for (int c = 0; c < channels; ++c)
-        processChannel (c, block.getChannelPointer ((size_t) c), numSamples);
+    processChannels (block);
 
     clockCounter = (clockCounter + numSamples) % clockInterval;
 
@@ -503,13 +502,31 @@ void EchoEngine::fillNoise (int numSamples, int channels) noexcept
                                                              .getSubBlock (0, (size_t) numSamples));
 }
 
-void EchoEngine::processChannel (int c, float* samples, int numSamples) noexcept
+void EchoEngine::processChannels (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    auto& chain = chains[(size_t) c];
-    const auto clockOffset = current.stereo && c > 0 ? stereoClockOffset : 0.0;
+    const auto channels = (int) block.getNumChannels();
+
+    // Two channels at a time: their work is independent, so it overlaps.
+    for (int c = 0; c < channels; c += 2)
+        processChannelPair (block, c, std::min (2, channels - c));
+}
+
+void EchoEngine::processChannelPair (const juce::dsp::AudioBlock<float>& block, int first, int count) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
     const auto* track = clockTrack.getReadPointer (0);
-    const auto* noiseSamples = noiseBuffer.getReadPointer (current.stereo ? c : 0);
-    const auto ramping = gainsRamp (c);
+    auto ramping = false;
+    float* samples[2] {};
+    const float* noiseSamples[2] {};
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto c = first + k;
+        samples[k] = block.getChannelPointer ((size_t) c);
+        noiseSamples[k] = noiseBuffer.getReadPointer (current.stereo ? c : 0);
+        ramping = ramping || gainsRamp (c);
+    }
+
     auto counter = clockCounter;
     auto lastClock = -1.0;
 
@@ -522,21 +539,36 @@ void EchoEngine::processChannel (int c, float* samples, int numSamples) noexcept
         if (counter == 0 && track[runStart] != lastClock)
         {
             lastClock = track[runStart];
-            chain.setClockRate (lastClock + clockOffset);
-            chain.updateClock (0);
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto c = first + k;
+                auto& chain = chains[(size_t) c];
+                chain.setClockRate (lastClock + (current.stereo && c > 0 ? stereoClockOffset : 0.0));
+                chain.updateClock (0);
+            }
         }
 
-        ChainLanes outputs[clockInterval], inputs[clockInterval];
-        chain.popBlock (0, outputs, runLength);
+        ChainLanes outputs[2][clockInterval], inputs[2][clockInterval];
 
-        const Run run { c, samples + runStart, noiseSamples + runStart, outputs, inputs, runLength };
+        if (count == 2)
+            ClockedDelayChain::popBlocks (chains[(size_t) first], chains[(size_t) first + 1], outputs[0], outputs[1], runLength);
+        else
+            chains[(size_t) first].popBlock (0, outputs[0], runLength);
+
+        Run runs[2];
+
+        for (int k = 0; k < count; ++k)
+            runs[k] = { first + k, samples[k] + runStart, noiseSamples[k] + runStart, outputs[k], inputs[k] };
 
         if (ramping)
-            processRun<true> (run);
+            processRun<true> (runs, count, runLength);
         else
-            processRun<false> (run);
+            processRun<false> (runs, count, runLength);
 
-        chain.pushBlock (0, inputs, runLength);
+        for (int k = 0; k < count; ++k)
+            chains[(size_t) (first + k)].pushBlock (0, inputs[k], runLength);
+
         counter = (counter + runLength) % clockInterval;
         runStart += runLength;
     }
@@ -554,64 +586,64 @@ bool EchoEngine::gainsRamp (int c) const noexcept
         || smoothing (stageMakeup[(size_t) c]);
 }
 
-// The feedback loop of one run, sample by sample: the taps make the wet sample and the
-// swell feedback, which joins the input on its way into the first stage. Without a ramp
-// every gain is its target, read once.
+// The feedback loop of a run, sample by sample and channel by channel: the taps make the
+// wet sample and the swell feedback, which joins the input on its way into the first
+// stage. Without a ramp every gain is its target, read once.
 template <bool ramping>
-void EchoEngine::processRun (const Run& run) noexcept
+void EchoEngine::processRun (const Run* runs, int count, int length) noexcept
+{
+    for (int t = 0; t < length; ++t)
+        for (int k = 0; k < count; ++k)
+            processSample<ramping> (runs[k], t);
+}
+
+template <bool ramping>
+void EchoEngine::processSample (const Run& run, int t) noexcept
 {
     const auto c = run.channel;
     auto* echoGains = echoTapGains.data() + c * numberOfTaps;
     auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
-    auto& swellGain = swellGains[(size_t) c];
-    auto& drive = stageDrive[(size_t) c];
-    auto& makeup = stageMakeup[(size_t) c];
-    auto& envelope = envelopes[(size_t) c];
-
     const auto next = [] (Smoothed& s) { return ramping ? s.getNextValue() : s.getTargetValue(); };
 
-    for (int t = 0; t < run.length; ++t)
+    const auto x = run.samples[t];
+    const auto g = next (stageDrive[(size_t) c]);
+    const auto mk = next (stageMakeup[(size_t) c]);
+    const auto m = 1.0f / mk;
+    auto o = run.outputs[t] * m;
+
+    if (! current.vintageMode)
     {
-        const auto x = run.samples[t];
-        const auto g = next (drive);
-        const auto mk = next (makeup);
-        const auto m = 1.0f / mk;
-        auto o = run.outputs[t] * m;
-
-        if (! current.vintageMode)
-        {
-            o[1] = tapLowpass[0].processSample (c, o[1]);
-            o[3] = tapLowpass[1].processSample (c, o[3]);
-            o[5] = tapLowpass[2].processSample (c, o[5]);
-            o[7] = tapLowpass[3].processSample (c, o[7]);
-        }
-
-        // The taps are stages 2, 4, 6 and 8.
-        auto wet = 0.0f;
-        auto feedback = 0.0f;
-
-        for (int k = 0; k < numberOfTaps; ++k)
-        {
-            const auto tap = o[2 * k + 1];
-            wet += next (echoGains[k]) * tap;
-            feedback += next (swellTapGain[k]) * tap;
-        }
-
-        run.samples[t] = wet * stageCompensation (g, mk) * wetTrim;
-
-        auto v = x - feedback * next (swellGain);
-        v = inputPeak.processSample (c, v);
-        for (auto& section : inputLowpass)
-            v = section.processSample (c, v);
-        v = std::clamp (v, -inputLimit, inputLimit);
-
-        const auto n = run.noise[t];
-        v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
-                                  : v + n;
-
-        // Each stage takes the one before it; the first takes the input.
-        run.inputs[t] = ChainLanes { v, o[0], o[1], o[2], o[3], o[4], o[5], o[6] } * g;
+        o[1] = tapLowpass[0].processSample (c, o[1]);
+        o[3] = tapLowpass[1].processSample (c, o[3]);
+        o[5] = tapLowpass[2].processSample (c, o[5]);
+        o[7] = tapLowpass[3].processSample (c, o[7]);
     }
+
+    // The taps are stages 2, 4, 6 and 8.
+    auto wet = 0.0f;
+    auto feedback = 0.0f;
+
+    for (int k = 0; k < numberOfTaps; ++k)
+    {
+        const auto tap = o[2 * k + 1];
+        wet += next (echoGains[k]) * tap;
+        feedback += next (swellTapGain[k]) * tap;
+    }
+
+    run.samples[t] = wet * stageCompensation (g, mk) * wetTrim;
+
+    auto v = x - feedback * next (swellGains[(size_t) c]);
+    v = inputPeak.processSample (c, v);
+    for (auto& section : inputLowpass)
+        v = section.processSample (c, v);
+    v = std::clamp (v, -inputLimit, inputLimit);
+
+    const auto n = run.noise[t];
+    v = current.noiseEnvelope ? noiseEnvelopeGain * envelopes[(size_t) c].processSample (v) * n + v
+                              : v + n;
+
+    // Each stage takes the one before it; the first takes the input.
+    run.inputs[t] = ChainLanes { v, o[0], o[1], o[2], o[3], o[4], o[5], o[6] } * g;
 }
 
 void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept

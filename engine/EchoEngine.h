@@ -155,16 +155,18 @@ private:
         const float* noise;
         const ChainLanes* outputs;
         ChainLanes* inputs;
-        int length;
     };
 
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
     void pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     void fillNoise (int numSamples, int channels) noexcept;
-    void processChannel (int channel, float* samples, int numSamples) noexcept;
+    void processChannels (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void processChannelPair (const juce::dsp::AudioBlock<float>& block, int first, int count) noexcept;
     bool gainsRamp (int channel) const noexcept;
     template <bool ramping>
-    void processRun (const Run& run) noexcept;
+    void processRun (const Run* runs, int count, int length) noexcept;
+    template <bool ramping>
+    void processSample (const Run& run, int t) noexcept;
     void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
