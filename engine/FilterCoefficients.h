@@ -275,24 +275,30 @@ public:
 
     static FilterCoefficients makeLowShelf (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
     {
-        const ShelfTerms t (angle, Q, gainFactor);
-        return fromRaw ({ t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta),
-                          2.0 * t.A * (t.aMinus1 - t.aPlus1 * t.cosOmega),
-                          t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta) },
-                        { t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta,
-                          -2.0 * (t.aMinus1 + t.aPlus1 * t.cosOmega),
-                          t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta });
+        FilterCoefficients result;
+        result.assignShelf (false, angle, Q, gainFactor);
+        return result;
     }
 
     static FilterCoefficients makeHighShelf (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
     {
+        FilterCoefficients result;
+        result.assignShelf (true, angle, Q, gainFactor);
+        return result;
+    }
+
+    /** Redesigns this set in place as a high (or low) shelf: a gain ramp needs no copy. */
+    void assignShelf (bool high, const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
+    {
         const ShelfTerms t (angle, Q, gainFactor);
-        return fromRaw ({ t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta),
-                          -2.0 * t.A * (t.aMinus1 + t.aPlus1 * t.cosOmega),
-                          t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta) },
-                        { t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta,
-                          2.0 * (t.aMinus1 - t.aPlus1 * t.cosOmega),
-                          t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta });
+        const auto cosTerm = high ? t.cosOmega : -t.cosOmega;
+        const double b[] { t.A * (t.aPlus1 + t.aMinus1 * cosTerm + t.beta),
+                           (high ? -2.0 : 2.0) * t.A * (t.aMinus1 + t.aPlus1 * cosTerm),
+                           t.A * (t.aPlus1 + t.aMinus1 * cosTerm - t.beta) };
+        const double a[] { t.aPlus1 - t.aMinus1 * cosTerm + t.beta,
+                           (high ? 2.0 : -2.0) * (t.aMinus1 - t.aPlus1 * cosTerm),
+                           t.aPlus1 - t.aMinus1 * cosTerm - t.beta };
+        assignNormalised (b, a, 2);
     }
 
 private:

@@ -159,6 +159,7 @@ private:
         customCoefficients = false;
     }
 
+    // Every design but the shelves (see updateCoefficients).
     FilterCoefficients<double> design() const noexcept
     {
         using Designer = FilterCoefficients<double>;
@@ -177,8 +178,6 @@ private:
             case allPass:            return Designer::makeAllPass (sampleRate, f, Q);
             case notch:              return Designer::makeNotch (sampleRate, f, Q);
             case peak:               return Designer::makePeakFilter (sampleRate, f, Q, g);
-            case lowShelf:           return Designer::makeLowShelf (shelfAngle, Q, g);
-            case highShelf:          return Designer::makeHighShelf (shelfAngle, Q, g);
             default:                 return {};
         }
     }
@@ -187,14 +186,19 @@ private:
     {
         coefficientsDirty = false;
 
-        // A shelf's gain ramp keeps the corner's cosine and sine.
-        if (angleStale && (type == lowShelf || type == highShelf))
+        // A shelf is redesigned in place and keeps its corner's cosine and sine: a gain
+        // ramp redesigns it on every sample.
+        const auto shelf = type == lowShelf || type == highShelf;
+
+        if (shelf && angleStale)
         {
             shelfAngle = FilterCoefficients<double>::ShelfAngle (sampleRate, double (frequency));
             angleStale = false;
         }
 
-        if (! customCoefficients)
+        if (! customCoefficients && shelf)
+            coefficients.assignShelf (type == highShelf, shelfAngle, double (q), double (gain));
+        else if (! customCoefficients)
             coefficients = design();
 
         const auto newOrder = coefficients.getFilterOrder();
