@@ -1,6 +1,7 @@
 #include "engine/EchoEngine.h"
 
 #include "engine/BufferHelpers.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,7 +443,7 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
         if (x != lastGlideInput)
         {
             lastGlideInput = x;
-            lastGlideTarget = std::exp (x);
+            lastGlideTarget = fastExp (x);
         }
 
         track[i] = lastGlideTarget;

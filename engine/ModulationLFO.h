@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -217,7 +219,7 @@ private:
     static SampleType shapeValue (double theta) noexcept
     {
         if constexpr (shapeNumber == sine)
-            return SampleType (-std::cos (theta));
+            return SampleType (-fastCos (theta));
         else if constexpr (shapeNumber == triangle)
             return SampleType (theta < pi ? 2.0 * theta / pi - 1.0 : 3.0 - 2.0 * theta / pi);
         else if constexpr (shapeNumber == saw)
