@@ -650,8 +650,7 @@ void EchoEngine::processSample (const Run& run, int t) noexcept
 void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     outputPeak.process (block);
-    for (auto& section : outputLowpass)
-        section.process (block);
+    MatchedLowpass<float>::processCascade (outputLowpass, block);
 
     if (! toneSmoother.isSmoothing())
     {

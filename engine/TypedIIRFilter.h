@@ -113,6 +113,14 @@ public:
 
         const auto y = b[0] * x + s[0];
 
+        // The common second order without the loop.
+        if (n == 2)
+        {
+            s[0] = b[1] * x - a[0] * y + s[1];
+            s[1] = b[2] * x - a[1] * y;
+            return SampleType (y);
+        }
+
         for (int i = 0; i < n - 1; ++i)
             s[(size_t) i] = b[i + 1] * x - a[i] * y + s[(size_t) i + 1];
 
