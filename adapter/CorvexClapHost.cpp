@@ -18,6 +18,7 @@ void CorvexClapHost::queryExtensions()
     params = query<clap_host_params_t> (CLAP_EXT_PARAMS);
     timerSupport = query<clap_host_timer_support_t> (CLAP_EXT_TIMER_SUPPORT);
     posixFdSupport = query<clap_host_posix_fd_support_t> (CLAP_EXT_POSIX_FD_SUPPORT);
+    gui = query<clap_host_gui_t> (CLAP_EXT_GUI);
 
     // An extension with a missing function is as good as none.
     if (log != nullptr && log->log == nullptr)
@@ -30,6 +31,8 @@ void CorvexClapHost::queryExtensions()
         timerSupport = nullptr;
     if (posixFdSupport != nullptr && (posixFdSupport->register_fd == nullptr || posixFdSupport->unregister_fd == nullptr))
         posixFdSupport = nullptr;
+    if (gui != nullptr && gui->request_resize == nullptr)
+        gui = nullptr;
 }
 
 void CorvexClapHost::expectMainThread (const char* call) const
@@ -74,4 +77,9 @@ void CorvexClapHost::rescanParamValues() const
 {
     if (params != nullptr)
         params->rescan (host, CLAP_PARAM_RESCAN_VALUES);
+}
+
+bool CorvexClapHost::requestResize (uint32_t width, uint32_t height) const
+{
+    return gui != nullptr && gui->request_resize (host, width, height);
 }

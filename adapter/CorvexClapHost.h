@@ -2,6 +2,7 @@
 
 #include "ClapExtensions.h"
 
+#include <clap/ext/gui.h>
 #include <clap/ext/params.h>
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
@@ -26,6 +27,7 @@ public:
     const clap_host_params_t* params = nullptr;
     const clap_host_timer_support_t* timerSupport = nullptr;
     const clap_host_posix_fd_support_t* posixFdSupport = nullptr;
+    const clap_host_gui_t* gui = nullptr;
 
     // Logs (without allocating) when the host called `call` from the wrong thread.
     void expectMainThread (const char* call) const;
@@ -37,6 +39,8 @@ public:
     void requestCallback() const;
     void requestParamsFlush() const; // never from the audio thread
     void rescanParamValues() const;  // main thread
+    // True when the host takes the editor's new size (physical pixels).
+    bool requestResize (uint32_t width, uint32_t height) const;
 
 private:
     template <typename Extension>

@@ -76,6 +76,37 @@ const clap_plugin_timer_support_t timerSupportExtension {
     [] (const clap_plugin_t* p, clap_id timerId) { self (p).onTimer (timerId); },
 };
 
+// Embedded X11 windows only: set_transient and suggest_title are for
+// floating ones.
+const clap_plugin_gui_t guiExtension {
+    [] (const clap_plugin_t*, const char* api, bool isFloating) { return CorvexClapGui::isApiSupported (api, isFloating); },
+    [] (const clap_plugin_t*, const char** api, bool* isFloating)
+    {
+        if (api == nullptr || isFloating == nullptr)
+            return false;
+        *api = CLAP_WINDOW_API_X11;
+        *isFloating = false;
+        return true;
+    },
+    [] (const clap_plugin_t* p, const char* api, bool isFloating) { return self (p).createGui (api, isFloating); },
+    [] (const clap_plugin_t* p) { self (p).getGui().destroy(); },
+    [] (const clap_plugin_t* p, double scale) { return self (p).getGui().setScale (scale); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    { return width != nullptr && height != nullptr && self (p).getGui().getSize (*width, *height); },
+    [] (const clap_plugin_t*) { return true; },
+    [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
+    { return hints != nullptr && self (p).getGui().getResizeHints (*hints); },
+    [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
+    { return width != nullptr && height != nullptr && self (p).getGui().adjustSize (*width, *height); },
+    [] (const clap_plugin_t* p, uint32_t width, uint32_t height) { return self (p).getGui().setSize (width, height); },
+    [] (const clap_plugin_t* p, const clap_window_t* window)
+    { return window != nullptr && self (p).getGui().setParent (*window); },
+    [] (const clap_plugin_t*, const clap_window_t*) { return false; },
+    [] (const clap_plugin_t*, const char*) {},
+    [] (const clap_plugin_t* p) { return self (p).getGui().show(); },
+    [] (const clap_plugin_t* p) { return self (p).getGui().hide(); },
+};
+
 const clap_plugin_posix_fd_support_t posixFdSupportExtension {
     [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { self (p).onFd (fd); },
 };
@@ -128,8 +159,9 @@ CorvexClapPlugin::~CorvexClapPlugin()
     if (active)
         deactivate();
 
-    // (The editor goes first once there is one.) Then the processor, then
-    // the host's timer and fds; the JUCE initialiser, the first member, last.
+    // The editor first, then the processor, then the host's timer and fds;
+    // the JUCE initialiser, the first member, last.
+    gui.destroy();
     parameters.detach();
     processor = nullptr;
     messageLoop.stop();
@@ -407,11 +439,20 @@ const void* CorvexClapPlugin::getExtension (const char* id) const
         { CLAP_EXT_POSIX_FD_SUPPORT, &posixFdSupportExtension },
     };
 
+    // A host shows an editor button for the gui extension.
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return processor != nullptr && processor->hasEditor() ? &guiExtension : nullptr;
+
     for (const auto& entry : extensions)
         if (std::strcmp (id, entry.id) == 0)
             return entry.extension;
 
     return nullptr;
+}
+
+bool CorvexClapPlugin::createGui (const char* api, bool isFloating)
+{
+    return processor != nullptr && gui.create (*processor, api, isFloating);
 }
 
 void CorvexClapPlugin::onMainThread()

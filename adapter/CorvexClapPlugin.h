@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClapExtensions.h"
+#include "CorvexClapGui.h"
 #include "CorvexClapHost.h"
 #include "CorvexClapMessageLoop.h"
 #include "CorvexClapParameters.h"
@@ -60,6 +61,10 @@ public:
     void onTimer (clap_id timerId);
     void onFd (int fd);
 
+    // gui (the editor needs the processor, which exists from init on)
+    bool createGui (const char* api, bool isFloating);
+    CorvexClapGui& getGui() noexcept { return gui; }
+
     CorvexClapParameters& getParameters() noexcept { return parameters; }
 
 private:
@@ -94,6 +99,7 @@ private:
     CorvexClapPlayHead playHead;
     std::unique_ptr<juce::AudioProcessor> processor;
     CorvexClapParameters parameters { host };
+    CorvexClapGui gui { host, messageLoop };
 
     std::vector<PortsConfig> portsConfigs; // the layouts the processor accepts
     clap_id selectedConfig = CLAP_INVALID_ID;

@@ -1,5 +1,7 @@
 #include "CorvexClapState.h"
 
+#include "processor/QuartzSafeFiles.h"
+
 bool CorvexClapState::save (juce::AudioProcessor& processor, const clap_ostream_t* stream)
 {
     if (stream == nullptr || stream->write == nullptr)
@@ -44,6 +46,8 @@ bool CorvexClapState::isValid (const juce::AudioProcessor& processor, const juce
     if (data.getSize() == 0)
         return false;
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
-    return xml != nullptr && xml->hasTagName (processor.getName() + "_SETTINGS");
+    // The processor's own reader: a state cut short, nested deep or not
+    // clean is refused here, so the host hears that the load failed.
+    const auto xml = quartz::SafeFiles::parseBinaryXml (data.getData(), data.getSize());
+    return xml != nullptr && xml->getTagName() == processor.getName() + "_SETTINGS";
 }

@@ -16,7 +16,7 @@ struct CorvexClapState
     // when it holds more than maxStateBytes.
     static bool readAll (const clap_istream_t* stream, juce::MemoryBlock& data);
 
-    // True when `data` is a state this processor wrote: JUCE's binary XML
+    // True when `data` is a whole state this processor wrote: JUCE's binary XML
     // whose root is the processor's name followed by "_SETTINGS".
     static bool isValid (const juce::AudioProcessor& processor, const juce::MemoryBlock& data);
 

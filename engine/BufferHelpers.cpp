@@ -1,6 +1,9 @@
 #include "BufferHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace corvex
@@ -274,6 +277,33 @@ juce::AudioBuffer<float> makeFadedSlice (const juce::AudioBuffer<float>& source,
     }
 
     return slice;
+}
+
+void sanitiseSamples (float* samples, int n) noexcept
+{
+    // Four at a time: an all-ones exponent marks infinities and not-a-numbers.
+    using Lanes = float __attribute__ ((vector_size (16)));
+    using Bits = std::int32_t __attribute__ ((vector_size (16)));
+    constexpr std::int32_t exponent = 0x7f800000;
+    const Lanes ceiling = Lanes {} + sampleCeiling;
+
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        Lanes x;
+        std::memcpy (&x, samples + i, sizeof (x));
+        const auto finite = ((Bits) x & exponent) != exponent;
+        const auto held = x > ceiling ? ceiling : (x < -ceiling ? -ceiling : x);
+        const auto result = (Lanes) ((Bits) held & finite);
+        std::memcpy (samples + i, &result, sizeof (result));
+    }
+
+    for (; i < n; ++i)
+    {
+        const auto x = samples[i];
+        samples[i] = std::isfinite (x) ? std::clamp (x, -sampleCeiling, sampleCeiling) : 0.0f;
+    }
 }
 
 double butterworthQ (int i, int n) noexcept

@@ -32,6 +32,15 @@ void copyMono (juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, i
 /** Channels 0 and 1: a = b. */
 void copyStereo (juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int n) noexcept;
 
+/** Samples 0 .. n - 1 of one channel: a sample that is not finite becomes 0, and a finite
+    one beyond +-sampleCeiling is held there, so no filter or delay fed by the channel can
+    overflow or keep a not-a-number. One branch-free pass; real-time safe.
+*/
+void sanitiseSamples (float* samples, int n) noexcept;
+
+/** +100 dBFS: far beyond any real signal, far below what could overflow a filter. */
+constexpr float sampleCeiling = 1.0e5f;
+
 //==============================================================================
 /** A new buffer holding the part of source between the fractions start and end (0 .. 1)
     of its length, at least one sample, with a fade-in over the fraction fadeInLength of

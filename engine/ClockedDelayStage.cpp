@@ -24,7 +24,8 @@ namespace
 //==============================================================================
 template <typename SampleType>
 BasicClockedDelayStage<SampleType>::BasicClockedDelayStage (int maximumDelaySamples)
-    : maximumDelay (std::max (4, maximumDelaySamples)),
+    : requestedMaximumDelay (std::max (4, maximumDelaySamples)),
+      maximumDelay (requestedMaximumDelay),
       lineSize (maximumDelay + interpolationMargin)
 {
     // Four sections of an eighth-order Butterworth lowpass.
@@ -35,12 +36,20 @@ BasicClockedDelayStage<SampleType>::BasicClockedDelayStage (int maximumDelaySamp
     designLowShelf();
 }
 
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::setMaximumDelaySamples (int newMaximum) noexcept
+{
+    requestedMaximumDelay = std::max (4, newMaximum);
+}
+
 //==============================================================================
 template <typename SampleType>
 void BasicClockedDelayStage<SampleType>::prepare (int, int newNumChannels, double newSampleRate)
 {
     numChannels = std::max (0, newNumChannels);
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 44100.0;
+    maximumDelay = requestedMaximumDelay;
+    lineSize = maximumDelay + interpolationMargin;
 
     lines.resize ((size_t) numChannels);
 

@@ -142,6 +142,11 @@ public:
     */
     void setKernel (StageKernel newKernel) noexcept         { kernel = newKernel; }
 
+    /** The longest delay the line holds, in samples (at least 4); the line is resized at
+        the next prepare(), never before.
+    */
+    void setMaximumDelaySamples (int newMaximum) noexcept;
+
     //==============================================================================
     /** Sizes the lines and filters for numChannels and clears them. */
     void prepare (int maximumBlockSize, int numChannels, double newSampleRate);
@@ -246,6 +251,7 @@ private:
     float filterFactor = 1.35f;
     StageKernel kernel = StageKernel::baseline;
 
+    int requestedMaximumDelay;  // applied by the next prepare()
     int maximumDelay;
     int lineSize;
     std::vector<Line> lines;

@@ -19,10 +19,24 @@ namespace
     constexpr float inputLimit = 7.1f;
     constexpr float noiseEnvelopeGain = 8.0f;
 
+    // The lines hold the Modern knob's longest time, 2 s after two stages of 1 s, at every
+    // rate, and never less than 192000 samples (8 s echoes at 48 kHz).
+    constexpr double longestKnobStageDelay = 1.0;       // seconds
+    constexpr double smallestLineSamples = 192000.0;
+
+    // Fixed filter corners stay below half the rate: a design above it is unstable.
+    constexpr double highestCornerRatio = 0.45;
+
     constexpr float vintageDrive = 3.0f;
     constexpr float vintageMakeup = 2.857143f;
 
     bool isUsable (double value) noexcept           { return std::isfinite (value); }
+
+    // Clamps, and takes a not-a-number to 0 (std::clamp would pass it through).
+    float limit (float x, float bound) noexcept
+    {
+        return x == x ? std::clamp (x, -bound, bound) : 0.0f;
+    }
 
     // (makeup / drive)^8: undoes the level change of eight driven stages.
     float stageCompensation (float drive, float makeup) noexcept
@@ -71,31 +85,20 @@ void EchoEngine::setupFilters()
     for (auto& chain : chains)
         chain.setStageCount (stageCount);
 
-    // Sixth-order Butterworth lowpasses at 3300 Hz, ahead of the delay and on the wet sum.
-    for (int i = 0; i < 3; ++i)
-    {
-        inputLowpass[(size_t) i].setParameters (3300.0f, (float) butterworthQ (i, 3));
-        outputLowpass[(size_t) i].setParameters (3300.0f, (float) butterworthQ (i, 3));
-    }
-
-    inputPeak.setFrequency (125.0f);
     inputPeak.setQ (0.28284273f);
     inputPeak.setGain (1.9952624f);
     inputPeak.setType (TypedIIRFilter<float>::peak);
 
-    dcBlocker.setCutoffFrequency (15.3f);
     dcBlocker.setType (OnePoleTPTFilter<float>::highpass);
     slewFilter.setType (OnePoleTPTFilter<double>::lowpass);
 
     for (auto& filter : tapLowpass)
         filter.setType (OnePoleTPTFilter<float>::lowpass);
 
-    outputPeak.setFrequency (190.0f);
     outputPeak.setQ (0.03535534f);
     outputPeak.setGain (1.9952624f);
     outputPeak.setType (TypedIIRFilter<float>::peak);
 
-    toneFilter.setFrequency (2100.0f);
     toneFilter.setQ (0.70710677f);
     toneFilter.setType (TypedIIRFilter<float>::highShelf);
     toneFilter.setGain (toneGainFor (current.tone));
@@ -103,6 +106,25 @@ void EchoEngine::setupFilters()
 
     mixer.setMixingRule (juce::dsp::DryWetMixingRule::balanced);
     mixer.setWetMixProportion (0.5f);
+
+    setCornersForRate();
+}
+
+void EchoEngine::setCornersForRate() noexcept
+{
+    const auto corner = [this] (double hz) { return (float) std::min (hz, highestCornerRatio * sampleRate); };
+
+    // Sixth-order Butterworth lowpasses at 3300 Hz, ahead of the delay and on the wet sum.
+    for (int i = 0; i < 3; ++i)
+    {
+        inputLowpass[(size_t) i].setParameters (corner (3300.0), (float) butterworthQ (i, 3));
+        outputLowpass[(size_t) i].setParameters (corner (3300.0), (float) butterworthQ (i, 3));
+    }
+
+    inputPeak.setFrequency (corner (125.0));
+    dcBlocker.setCutoffFrequency (corner (15.3));
+    outputPeak.setFrequency (corner (190.0));
+    toneFilter.setFrequency (corner (2100.0));
 }
 
 //==============================================================================
@@ -147,9 +169,28 @@ void EchoEngine::setSwellTap (int tap, bool isOn) noexcept
 }
 
 //==============================================================================
+int EchoEngine::lineSamplesFor (double rate) noexcept
+{
+    const auto stageSamples = std::max (smallestLineSamples, longestKnobStageDelay * rate);
+    return (int) std::ceil (stageSamples * (1.0 + 0.5 * modulationSpan));
+}
+
+int EchoEngine::lineSamples() const noexcept
+{
+    if (longestStageDelay <= 0.0)
+        return lineSamplesFor (sampleRate);
+
+    return (int) std::ceil (longestStageDelay * sampleRate * (1.0 + 0.5 * modulationSpan));
+}
+
 double EchoEngine::getLongestDelayTime() const noexcept
 {
-    return (double) maximumStageDelaySamples / sampleRate;
+    return (double) (chains.empty() ? lineSamples() : chains[0].getMaximumDelaySamples()) / sampleRate;
+}
+
+double EchoEngine::getLongestBaseDelayTime() const noexcept
+{
+    return getLongestDelayTime() / (1.0 + 0.5 * modulationSpan);
 }
 
 double EchoEngine::getShortestDelayTime() const noexcept
@@ -202,6 +243,7 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
     for (auto& chain : chains)
     {
         chain.setKernel (kernel);
+        chain.setMaximumDelaySamples (lineSamples());
         chain.prepare (maximumBlockSize, 1, sampleRate);
     }
 
@@ -224,6 +266,7 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
     toneFilter.prepare (maximumBlockSize, numChannels, sampleRate);
     for (auto& section : outputLowpass)
         section.prepare (maximumBlockSize, numChannels, sampleRate);
+    setCornersForRate();
 
     dryBuffer.setSize (numChannels, maximumBlockSize);
     mixer.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels });
@@ -414,6 +457,10 @@ void EchoEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const auto numSamples = block.getNumSamples();
     const auto used = block.getSubsetChannelBlock (0, channels);
 
+    // One bad sample from the host must not stay in the filters and the delay for good.
+    for (size_t c = 0; c < channels; ++c)
+        sanitiseSamples (used.getChannelPointer (c), (int) numSamples);
+
     for (size_t start = 0; start < numSamples; start += (size_t) maximumBlockSize)
         processChunk (used.getSubBlock (start, std::min ((size_t) maximumBlockSize, numSamples - start)));
 }
@@ -427,7 +474,7 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
     const auto shortest = getShortestDelayTime();
     const auto longest = getLongestDelayTime();
     const auto base = std::clamp (current.delayTime, shortest / (1.0 - 0.5 * modulationSpan),
-                                  longest / (1.0 + 0.5 * modulationSpan));
+                                  getLongestBaseDelayTime());
     const auto depth = modulationSpan * std::min (0.5 * base, longestModulatedDelay);
 
     lfo.process (trackBlock);
@@ -637,7 +684,7 @@ void EchoEngine::processSample (const Run& run, int t) noexcept
     v = inputPeak.processSample (c, v);
     for (auto& section : inputLowpass)
         v = section.processSample (c, v);
-    v = std::clamp (v, -inputLimit, inputLimit);
+    v = limit (v, inputLimit);
 
     const auto n = run.noise[t];
     v = current.noiseEnvelope ? noiseEnvelopeGain * envelopes[(size_t) c].processSample (v) * n + v

@@ -34,8 +34,10 @@ namespace corvex
     reads the settings. requestClear() hands a clear from another thread to the next
     process().
 
-    Delays are limited to what a stage's line holds at the current rate (see
-    getLongestDelayTime()); a clear costs a small fixed amount whatever the delay.
+    prepare() sizes the stages' lines from the rate (see getLongestBaseDelayTime()); a
+    clear costs a small fixed amount whatever the delay. Input samples that are not
+    finite are taken as silence, and fixed filter corners that the rate cannot hold sit
+    below half the rate, so the output stays finite and bounded at any rate.
     Blocks longer than the prepared size are processed in pieces. No allocation outside
     prepare().
 */
@@ -73,12 +75,28 @@ public:
     StageKernel getKernel() const noexcept              { return kernel; }
 
     /** The longest and shortest delays in seconds a stage can give at the prepared
-        rate; setDelayTime() is held within them.
+        rate, the modulation included; setDelayTime() is held within them.
     */
     double getLongestDelayTime() const noexcept;
     double getShortestDelayTime() const noexcept;
 
-    static constexpr int maximumStageDelaySamples = 192000;
+    /** The longest stage delay in seconds that setDelayTime() gives unshortened at the
+        prepared rate, with room left for the full modulation depth: at least 1 s (the
+        first echo at 2 s) at every rate, and what 192000 samples hold at lower rates
+        (4 s at 48 kHz).
+    */
+    double getLongestBaseDelayTime() const noexcept;
+
+    /** The samples each stage's line holds at a rate (prepare() sizes them so, unless
+        setLongestStageDelay() asked for less).
+    */
+    static int lineSamplesFor (double sampleRate) noexcept;
+
+    /** From the next prepare() on, the lines hold stage delays up to this many seconds
+        (with the full modulation) instead of what lineSamplesFor() gives: a caller that
+        never asks for more saves the memory. 0 or below restores the default.
+    */
+    void setLongestStageDelay (double seconds) noexcept { longestStageDelay = seconds; }
     static constexpr int numberOfStages = 8;
     static constexpr int numberOfTaps = 4;
 
@@ -145,6 +163,7 @@ private:
     void store (std::atomic<Value>& setting, Value newValue) noexcept;
 
     void setupFilters();
+    void setCornersForRate() noexcept;
     void reset() noexcept;
     void recompute() noexcept;
     // One channel's run of samples between clock updates.
@@ -170,6 +189,7 @@ private:
     void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
+    int lineSamples() const noexcept;
     static float toneGainFor (float tone) noexcept;
 
     //==============================================================================
@@ -209,6 +229,7 @@ private:
     std::array<OnePoleTPTFilter<float>, numberOfTaps> tapLowpass;
     std::vector<ClockedDelayChain> chains;      // one per channel
     std::optional<StageKernel> forcedKernel;
+    double longestStageDelay = 0.0;
     StageKernel kernel = StageKernel::baseline;
     NoiseSource<float> noise;
     std::vector<EnvelopeFollower<float>> envelopes;

@@ -2,12 +2,18 @@
 
 #include "CorvexDivisions.h"
 
+#include "engine/BufferHelpers.h"
+
 #include <cmath>
 
 namespace
 {
     constexpr double gainRampSeconds = 0.015;
     constexpr double modeFadeSeconds = 0.06;
+
+    // The Vintage stage delay: the shortest plus the knob's share of the span.
+    constexpr double vintageShortestStageDelay = 0.000512;
+    constexpr double vintageStageDelaySpan = 0.050688;
 
     // A level in dB to a linear gain; -100 dB and below is silence.
     float decibelsToGain (double decibels) noexcept
@@ -46,6 +52,9 @@ void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     inputGain.setRampLength ((int) (gainRampSeconds * rate));
     outputGain.setRampLength ((int) (gainRampSeconds * rate));
 
+    // Engine 1 serves "Vintage" alone: its lines need hold no more than that range.
+    engines[1].setLongestStageDelay (vintageShortestStageDelay + vintageStageDelaySpan);
+
     for (auto& engine : engines)
         engine.prepare (currentBlockSize, 2, rate);
 
@@ -55,6 +64,10 @@ void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     activeMode = pendingMode = isOn (mode) ? 1 : 0;
 
     updateParameters();
+
+    // Nothing sounded before: start at the gains just read instead of ramping from the old ones.
+    inputGain.jumpTo (inputGain.target);
+    outputGain.jumpTo (outputGain.target);
     prepareBypass (currentSampleRate); // starts at the bypass state just read, without a fade
     reset();
     parametersChanged = false;
@@ -121,6 +134,10 @@ void CorvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (int channel = juce::jmin (inputs, 2); channel < outputs; ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // A sample that is not finite is silence, for the bypass path and the gains too.
+    for (int channel = 0; channel < juce::jmin (inputs, outputs, 2); ++channel)
+        corvex::sanitiseSamples (buffer.getWritePointer (channel), numSamples);
+
     readPlayHead();
 
     if (clearOnStart)
@@ -183,7 +200,7 @@ void CorvexProcessor::updateParameters()
 
     // Each stage delays by half the time the knob shows, so the first echo
     // (after two stages) lands on the shown time.
-    const auto stageDelay = vintage ? 0.000512 + 0.050688 * delay
+    const auto stageDelay = vintage ? vintageShortestStageDelay + vintageStageDelaySpan * delay
                           : ! isOn (delaySync) ? (0.001 + 1.999 * delay * delay) / 2.0
                                                : getSyncedStageDelay();
 
@@ -266,6 +283,16 @@ void CorvexProcessor::processMain (juce::AudioBuffer<float>& buffer, int startSa
         {
             clearEngines();
             bypassClearRequested = false;
+        }
+
+        // A "Mode" change while bypassed needs no fade: nothing of the engines is heard.
+        // Finish it here, so leaving the bypass never dips.
+        if (modeState != -1)
+        {
+            engines[(size_t) activeMode].clear();
+            activeMode = pendingMode;
+            modeGain.jumpTo (1.0f);
+            modeState = -1;
         }
 
         return;

@@ -5,15 +5,17 @@
 
 #include <cmath>
 
-CorvexProcessor::CorvexProcessor()
+CorvexProcessor::CorvexProcessor (const juce::String& newsEndpoint)
     : juce::AudioProcessor (makeBusesProperties()),
       quartz::QuartzProcessor ("Corvex", "Harborline"),
+      notifications (productName.removeCharacters (" "), newsEndpoint),
       sharedData (quartz::SharedData::getInstance())
 {
     loadGlobalSettings();
     lookAndFeel = std::make_unique<quartz::QuartzLookAndFeel>();
     createParameters();
     loadInitPreset();
+    notifications.refresh();
 }
 
 CorvexProcessor::~CorvexProcessor()

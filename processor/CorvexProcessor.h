@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EchoEngine.h"
+#include "kit/PluginNotifications.h"
 #include "kit/QuartzLookAndFeel.h"
 
 #include "QuartzParameters.h"
@@ -34,7 +35,9 @@ public:
         numParameters
     };
 
-    CorvexProcessor();
+    /** newsEndpoint: where the news feed is fetched from (tests give a
+        loopback server). */
+    explicit CorvexProcessor (const juce::String& newsEndpoint = quartz::PluginNotifications::defaultEndpoint);
     ~CorvexProcessor() override;
 
     //==============================================================================
@@ -126,6 +129,10 @@ public:
     /** The look-and-feel of the editor and every widget. */
     quartz::QuartzLookAndFeel& getLookAndFeel() const noexcept  { return *lookAndFeel; }
 
+    /** The news feed, fetched once at construction; its notices fill the
+        editor's notification window. */
+    quartz::PluginNotifications& getNotifications() noexcept    { return notifications; }
+
     /** Raised by every parameter change; the audio thread takes it once per block. */
     bool takeParametersChanged() noexcept           { return parametersChanged.exchange (false); }
 
@@ -150,6 +157,8 @@ private:
                 function (*boolParameter);
         }
     }
+    /** The element when it carries this product's state tag, else null. */
+    std::unique_ptr<juce::XmlElement> asStateElement (std::unique_ptr<juce::XmlElement> element) const;
     /** The preset marker stands in the file's first 4096 bytes. */
     bool startsLikePreset (const juce::File& file) const;
     void updateParameters();
@@ -180,6 +189,8 @@ private:
     std::atomic<bool> parametersChanged { false };
     std::array<juce::RangedAudioParameter*, numParameters> parameterTable {};
 
+    // Destroyed after the look-and-feel; its destructor stops the download.
+    quartz::PluginNotifications notifications;
     std::unique_ptr<quartz::QuartzLookAndFeel> lookAndFeel;
 
     // The process-wide skins; obtained before the settings are read, which

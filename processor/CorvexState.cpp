@@ -34,10 +34,11 @@ void CorvexProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void CorvexProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto state = getXmlFromBinary (data, sizeInBytes);
+    // Another plug-in's data, a state cut short or no state at all changes
+    // nothing: a state is applied whole or not at all.
+    const auto state = asStateElement (quartz::SafeFiles::parseBinaryXml (data, (size_t) juce::jmax (0, sizeInBytes)));
 
-    // Another plug-in's data, or no state at all, changes nothing.
-    if (state == nullptr || ! state->hasTagName (getStateTag()))
+    if (state == nullptr)
         return;
 
     currentPresetPath = state->getStringAttribute ("Preset");
@@ -49,9 +50,15 @@ void CorvexProcessor::setStateInformation (const void* data, int sizeInBytes)
     applyState (*state, false);
 }
 
+std::unique_ptr<juce::XmlElement> CorvexProcessor::asStateElement (std::unique_ptr<juce::XmlElement> element) const
+{
+    // The tag is compared exactly: another case is another product's.
+    return element != nullptr && element->getTagName() == getStateTag() ? std::move (element) : nullptr;
+}
+
 bool CorvexProcessor::applyState (const juce::XmlElement& state, bool respectLocks)
 {
-    if (! state.hasTagName (getStateTag()))
+    if (state.getTagName() != getStateTag())
         return true;
 
     suspendProcessing (true);
@@ -94,7 +101,7 @@ void CorvexProcessor::loadPreset (const juce::String& path)
     if (! startsLikePreset (file))
         return;
 
-    if (const auto state = quartz::SafeFiles::parseXml (quartz::SafeFiles::readRegularFileAsText (file)))
+    if (const auto state = asStateElement (quartz::SafeFiles::parseXml (quartz::SafeFiles::readRegularFileAsText (file))))
         applyState (*state, true);
 }
 
@@ -146,9 +153,9 @@ bool CorvexProcessor::applyStateText (const juce::String& text)
     if (text.getNumBytesAsUTF8() > (size_t) quartz::SafeFiles::maximumFileSize)
         return false;
 
-    const auto state = quartz::SafeFiles::parseXml (text);
+    const auto state = asStateElement (quartz::SafeFiles::parseXml (text));
 
-    if (state == nullptr || ! state->hasTagName (getStateTag()))
+    if (state == nullptr)
         return false;
 
     return applyState (*state, false);

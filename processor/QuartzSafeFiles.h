@@ -21,9 +21,24 @@ namespace SafeFiles
 
     juce::String readRegularFileAsText (const juce::File& file);
 
-    /** The document element, or null for text that is not well-formed XML or
-        declares a document type. */
+    /** Deepest nesting of elements that is parsed. Settings, presets and
+        states are one element without children; the bound keeps a hostile
+        document from exhausting the stack of the recursive parser. */
+    constexpr int maximumDepth = 8;
+
+    /** The document element, or null unless the text is one complete
+        document: a single root element closed at its end, with nothing but
+        white space after it, no document type declaration, no control
+        characters (raw or as character references) and no element nested
+        deeper than maximumDepth. The structure is checked before parsing. */
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    /** The document element of binary XML as written by
+        juce::AudioProcessor::copyXmlToBinary (magic number, text length, the
+        text, a zero byte), read through parseXml. Null when the data is
+        shorter than the length it states, the text holds a zero byte or is
+        not valid UTF-8. */
+    std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t size);
 
     /** Writes a temporary file beside the destination and renames it over
         the old file (the target of a symbolic link), so readers see either

@@ -7,6 +7,7 @@ PACKAGES="
 cmake ninja-build g++ pkg-config ccache
 juce-modules-source dpf-source
 libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev
+libxcomposite-dev
 libfreetype-dev libfontconfig1-dev libgl-dev libcurl4-gnutls-dev libcurl4
 libpng-dev libjpeg-dev zlib1g-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace corvex::host;
 
 namespace
@@ -43,10 +45,22 @@ commands:
               write the plug-in's state to FILE
   load-state  --plugin P [--id ID] --state FILE
               load a state file and report whether the plug-in accepted it
+  editor      --plugin P [--id ID] [--scale F] [--seconds S] [--size WxH]
+              [--click X,Y[,right][,double]]... [--screenshot PNG]
+              [--cycles N] [--display NAME] [--state FILE]
+              [--set NAME=TEXT]... [--set-value NAME=NORMALISED]...
+              open the plug-in's editor embedded in a window of the host's
+              own (needs an X display), as a DAW does, at the host scale F;
+              --size resizes the window as a user would, --click clicks
+              into it (window pixels, in the order given); after S seconds
+              write a screenshot of the window; --cycles opens and closes
+              the editor N times in this one process; --display names
+              the host's X display (the plug-in opens DISPLAY's)
 
 defaults: --id com.Harborline.Corvex, --signal length 2 s, --rate 48000,
           --block 256, --tempo 120, stopped transport, channels as the input
-          (2 for signals), float output
+          (2 for signals), float output; editor: --scale 1, --seconds 1,
+          --cycles 1
 )";
 
 const char* const defaultId = "com.Harborline.Corvex";
@@ -89,8 +103,9 @@ Options parseArguments (int argc, char** argv)
 {
     static const std::vector<std::string> valued { "plugin", "id",    "in",       "signal",       "seconds",
                                                    "out",    "rate",  "block",    "tempo",        "state",
-                                                   "channels", "out-channels", "tail", "format" };
-    static const std::vector<std::string> repeatable { "set", "set-value" };
+                                                   "channels", "out-channels", "tail", "format",
+                                                   "scale",  "size",  "screenshot", "cycles", "display" };
+    static const std::vector<std::string> repeatable { "set", "set-value", "click" };
     const auto contains = [] (const std::vector<std::string>& names, const std::string& name)
     { return std::find (names.begin(), names.end(), name) != names.end(); };
 
@@ -191,7 +206,7 @@ struct Session
     std::unique_ptr<PluginInstance> instance;
 };
 
-Session openPlugin (const Options& options)
+Session openPlugin (const Options& options, const HostOptions& hostOptions = {})
 {
     const auto& path = options.require ("plugin");
     const auto* idOption = options.get ("id");
@@ -203,7 +218,7 @@ Session openPlugin (const Options& options)
     if (session.library == nullptr)
         throw Failure (error);
 
-    session.instance = PluginInstance::create (session.library, id, &error);
+    session.instance = PluginInstance::create (session.library, id, &error, hostOptions);
     if (session.instance == nullptr)
     {
         std::string ids;
@@ -466,6 +481,139 @@ int loadStateCommand (const Options& options)
     return 0;
 }
 
+//==============================================================================
+// Resident memory of this process, in KiB.
+long residentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (auto* file = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (file, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (file);
+    }
+    return resident * (::sysconf (_SC_PAGESIZE) / 1024);
+}
+
+std::pair<uint32_t, uint32_t> parseSize (const std::string& text)
+{
+    const auto x = text.find ('x');
+    if (x == std::string::npos)
+        throw Failure ("--size needs WIDTHxHEIGHT, got '" + text + "'");
+    return { parseCount (text.substr (0, x), "--size", 1, 16384), parseCount (text.substr (x + 1), "--size", 1, 16384) };
+}
+
+struct Click
+{
+    int x = 0, y = 0;
+    EmbeddedEditor::Button button = EmbeddedEditor::Button::left;
+    int count = 1;
+};
+
+// X,Y followed by ",right" and/or ",double".
+Click parseClick (const std::string& text)
+{
+    std::vector<std::string> fields;
+    for (size_t start = 0;;)
+    {
+        const auto comma = text.find (',', start);
+        fields.push_back (text.substr (start, comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (fields.size() < 2)
+        throw Failure ("--click needs X,Y, got '" + text + "'");
+
+    Click click;
+    click.x = (int) parseCount (fields[0], "--click", 0, 16384);
+    click.y = (int) parseCount (fields[1], "--click", 0, 16384);
+    for (size_t i = 2; i < fields.size(); ++i)
+    {
+        if (fields[i] == "right")
+            click.button = EmbeddedEditor::Button::right;
+        else if (fields[i] == "double")
+            click.count = 2;
+        else
+            throw Failure ("--click takes 'right' or 'double' after X,Y, not '" + fields[i] + "'");
+    }
+    return click;
+}
+
+int editorCommand (const Options& options)
+{
+    double scale = 1.0;
+    if (const auto* text = options.get ("scale"))
+    {
+        scale = parseNumber (*text, "--scale");
+        if (scale <= 0.0 || scale > 8.0)
+            throw Failure ("--scale must be above 0 and at most 8");
+    }
+    double seconds = 1.0;
+    if (const auto* text = options.get ("seconds"))
+    {
+        seconds = parseNumber (*text, "--seconds");
+        if (seconds < 0.0 || seconds > 3600.0)
+            throw Failure ("--seconds must be from 0 to 3600");
+    }
+    const auto* sizeText = options.get ("size");
+    const auto size = sizeText != nullptr ? parseSize (*sizeText) : std::pair<uint32_t, uint32_t> {};
+    const auto* cyclesText = options.get ("cycles");
+    const uint32_t cycles = cyclesText != nullptr ? parseCount (*cyclesText, "--cycles", 1, 1000) : 1;
+    const auto* screenshotPath = options.get ("screenshot");
+    std::vector<Click> clicks;
+    for (const auto& text : options.list ("click"))
+        clicks.push_back (parseClick (text));
+
+    // The plug-in's own words on a failed step go with ours.
+    HostOptions hostOptions;
+    hostOptions.echoLogToStderr = true;
+    auto session = openPlugin (options, hostOptions);
+    auto& instance = *session.instance;
+    if (const auto* state = options.get ("state"))
+        loadStateFile (instance, *state);
+    applyParameterOptions (instance, options);
+    std::printf ("before the editor: fds %zu, timers %zu\n", instance.getRegisteredFds().size(),
+                 instance.getRegisteredTimers().size());
+
+    for (uint32_t cycle = 1; cycle <= cycles; ++cycle)
+    {
+        std::string error;
+        const auto* display = options.get ("display");
+        auto editor = EmbeddedEditor::open (instance, scale, display != nullptr ? *display : "", &error);
+        if (editor == nullptr)
+            throw Failure (error);
+        const auto reported = instance.guiGetSize().value_or (EmbeddedEditor::Size {});
+        if (sizeText != nullptr && ! editor->resize (size.first, size.second))
+            std::fprintf (stderr, "corvex-host: the plug-in did not take the size %ux%u as given\n", size.first,
+                          size.second);
+        for (const auto& c : clicks)
+            editor->click (c.x, c.y, c.button, c.count);
+        editor->run ((int) (seconds * 1000.0));
+
+        const auto window = editor->getWindowSize();
+        const auto embedded = editor->getEmbeddedSize().value_or (EmbeddedEditor::Size {});
+        const auto now = instance.guiGetSize().value_or (EmbeddedEditor::Size {});
+        std::printf ("editor %ux%u at scale %g, now %ux%u, window %ux%u, embedded %ux%u, fds %zu\n",
+                     reported.first, reported.second, scale, now.first, now.second, window.first, window.second,
+                     embedded.first, embedded.second, instance.getRegisteredFds().size());
+
+        if (cycle == cycles && screenshotPath != nullptr)
+        {
+            if (! writePng (*screenshotPath, editor->screenshot(), &error))
+                throw Failure (error);
+            std::printf ("screenshot %s\n", screenshotPath->c_str());
+        }
+        editor = nullptr;
+        instance.pump (0);
+        if (cycles > 1)
+            std::printf ("cycle %u closed: resident %ld KiB, fds %zu, timers %zu\n", cycle, residentKilobytes(),
+                         instance.getRegisteredFds().size(), instance.getRegisteredTimers().size());
+    }
+    reportViolations (instance);
+    return 0;
+}
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -486,6 +634,8 @@ int main (int argc, char** argv)
             return saveStateCommand (options);
         if (options.command == "load-state")
             return loadStateCommand (options);
+        if (options.command == "editor")
+            return editorCommand (options);
 
         if (options.command.empty())
             std::fputs (usage, stderr);

@@ -133,6 +133,13 @@ struct HostRequests
     int guiShow = 0, guiHide = 0, guiClosed = 0, guiHintsChanged = 0;
 };
 
+struct GuiResizeHints
+{
+    bool canResizeHorizontally = false, canResizeVertically = false;
+    bool preserveAspectRatio = false;
+    uint32_t aspectWidth = 0, aspectHeight = 0;
+};
+
 struct TimerInfo
 {
     clap_id id = CLAP_INVALID_ID;

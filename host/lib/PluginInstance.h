@@ -122,12 +122,20 @@ public:
     std::optional<uint32_t> getLatency() const;
 
     //==========================================================================
-    // GUI (main thread), through the plug-in's gui extension; false without it.
+    // GUI (main thread), through the plug-in's gui extension; false (or
+    // nullopt) without it. Sizes are the plug-in's, in physical pixels.
+    using GuiSize = std::pair<uint32_t, uint32_t>;
     bool guiIsApiSupported (const char* api, bool floating) const;
     bool guiCreate (const char* api, bool floating);
     void guiDestroy();
-    std::optional<std::pair<uint32_t, uint32_t>> guiGetSize() const;
+    bool guiSetScale (double scale);
+    std::optional<GuiSize> guiGetSize() const;
+    bool guiCanResize() const;
+    std::optional<GuiResizeHints> guiGetResizeHints() const;
+    std::optional<GuiSize> guiAdjustSize (uint32_t width, uint32_t height) const;
+    bool guiSetSize (uint32_t width, uint32_t height);
     bool guiSetParent (unsigned long x11Window);
+    bool guiSetTransient (unsigned long x11Window);
     bool guiShow();
     bool guiHide();
 

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +84,35 @@ inline std::vector<std::string> pluginMisbehaviour (const host::PluginInstance& 
             || message.severity >= CLAP_LOG_ERROR)
             problems.push_back ("log: " + message.text);
     return problems;
+}
+
+struct ToolResult
+{
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs the bundled host's command line on Corvex.clap, with `environment`
+// (NAME=VALUE ...) put before it; one pair of output files per test.
+inline ToolResult runHostTool (const std::string& arguments, const std::string& environment = {})
+{
+    const auto folder = std::filesystem::path (CORVEX_TEST_OUTPUT_DIR) / "adapter" / "host-tool";
+    std::filesystem::create_directories (folder);
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto outFile = folder / (name + ".stdout.txt");
+    const auto errFile = folder / (name + ".stderr.txt");
+    const std::string command = environment + " '" + CORVEX_HOST_TOOL + "' " + arguments + " --plugin '"
+                                + CORVEX_CLAP_PATH + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
+
+    const int status = std::system (command.c_str());
+    const auto read = [] (const std::filesystem::path& path)
+    {
+        std::ifstream in (path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, read (outFile), read (errFile) };
 }
 
 } // namespace corvex::test

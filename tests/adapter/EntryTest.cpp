@@ -75,7 +75,7 @@ TEST (ClapEntry, ExportsNothingButClapEntry)
     EXPECT_EQ (symbols, std::vector<std::string> { "clap_entry" });
 }
 
-TEST (ClapEntry, OffersPortsLatencyRenderAndNoNotesOrGuiYet)
+TEST (ClapEntry, OffersPortsLatencyRenderAndNoNotes)
 {
     auto instance = test::createCorvex();
     ASSERT_NE (instance, nullptr);
@@ -84,7 +84,6 @@ TEST (ClapEntry, OffersPortsLatencyRenderAndNoNotesOrGuiYet)
                             "clap.latency", "clap.note-ports", "clap.render", "clap.timer-support",
                             "clap.posix-fd-support" })
         EXPECT_TRUE (instance->hasExtension (id)) << id;
-    EXPECT_FALSE (instance->hasExtension ("clap.gui"));
 
     EXPECT_EQ (instance->getLatency(), 0u);
     EXPECT_EQ (instance->hasHardRealtimeRequirement(), false);

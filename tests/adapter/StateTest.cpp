@@ -15,11 +15,12 @@ void expectSameValues (const std::map<std::string, double>& actual, const std::m
         EXPECT_NEAR (actual.at (name), value, 1e-6) << name;
 }
 
-// JUCE's binary XML: magic number, text length, the text and a zero.
+// JUCE's binary XML: magic number, text length (without the zero), the text
+// and a zero.
 std::vector<uint8_t> binaryXml (const std::string& text)
 {
     std::vector<uint8_t> data { 0x56, 0x43, 0x32, 0x21 };
-    const auto size = (uint32_t) text.size() + 1;
+    const auto size = (uint32_t) text.size();
     for (int shift = 0; shift < 32; shift += 8)
         data.push_back ((uint8_t) (size >> shift));
     data.insert (data.end(), text.begin(), text.end());
@@ -164,4 +165,43 @@ TEST (ClapState, RestoredStateReproducesTheOutputBitForBit)
     ASSERT_EQ (fromSource.getNumChannels(), 2u);
     EXPECT_EQ (fromSource.channels, fromTarget.channels);
     EXPECT_NE (fromSource.channels[0], input.channels[0]);
+}
+
+// The host hears that a state cut short, or nested deep enough to exhaust a
+// recursive parser, was not loaded, and nothing of it is applied.
+TEST (ClapState, EveryCutOfARealStateFailsTheLoad)
+{
+    auto source = test::createCorvex();
+    ASSERT_NE (source, nullptr);
+    test::setEveryParameterOffDefault (*source);
+    std::vector<uint8_t> valid;
+    ASSERT_TRUE (source->saveState (valid));
+
+    auto target = test::createCorvex();
+    ASSERT_NE (target, nullptr);
+    const auto before = test::readValues (*target);
+
+    for (size_t cut = 0; cut < valid.size(); ++cut)
+    {
+        const std::vector<uint8_t> data (valid.begin(), valid.begin() + (long) cut);
+        ASSERT_FALSE (target->loadState (data)) << "cut at " << cut << " of " << valid.size();
+        ASSERT_EQ (test::readValues (*target), before) << "cut at " << cut;
+    }
+
+    std::string deep;
+    for (int i = 0; i < 50000; ++i)
+        deep += "<Corvex_SETTINGS>";
+    for (int i = 0; i < 50000; ++i)
+        deep += "</Corvex_SETTINGS>";
+
+    const std::string lowerCase = "<corvex_settings Tone=\"0.9\"/>";
+
+    for (const auto& text : { deep, lowerCase })
+    {
+        EXPECT_FALSE (target->loadState (binaryXml (text))) << text.substr (0, 40);
+    }
+
+    expectSameValues (test::readValues (*target), before);
+    EXPECT_TRUE (target->loadState (valid));
+    EXPECT_TRUE (test::pluginMisbehaviour (*target).empty());
 }

@@ -1,5 +1,6 @@
 #include "editor/CorvexOptionsMenu.h"
 #include "editor/CorvexWebPages.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +47,11 @@ namespace
 
     struct OptionsMenuFixture : public ::testing::Test
     {
-        corvex::test::ScopedTemporaryHome home;
-        CorvexProcessor processor;
+        // A fresh install has the news switched on: its feed comes from a
+        // server of the test's own.
+        corvex::test::ScopedTemporaryHome home { corvex::test::HomeContents::empty };
+        corvex::test::LoopbackHttpServer newsServer;
+        CorvexProcessor processor { newsServer.getEndpoint() };
         juce::Component window;
 
         // What the menu asked of the window.

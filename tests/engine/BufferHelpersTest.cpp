@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -122,6 +123,35 @@ juce::AudioBuffer<float> ramp (int channels, int samples)
             buffer.setSample (c, i, 1.0f + (float) c + 0.001f * (float) i);
 
     return buffer;
+}
+
+TEST (BufferHelpers, SanitisingSilencesWhatIsNotFiniteAndHoldsTheRest)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto big = std::numeric_limits<float>::max();
+    const auto tiny = std::numeric_limits<float>::denorm_min();
+    const auto c = corvex::sampleCeiling;
+
+    struct Case { float in, out; };
+    const Case cases[] { { nan, 0.0f }, { inf, 0.0f }, { -inf, 0.0f }, { -nan, 0.0f },
+                         { big, c }, { -big, -c }, { 2.0f * c, c }, { c, c }, { -c, -c },
+                         { 0.5f, 0.5f }, { -0.25f, -0.25f }, { tiny, tiny }, { 0.0f, 0.0f } };
+
+    // Every case at every position of a run of four and in the scalar tail.
+    for (int offset = 0; offset < 7; ++offset)
+    {
+        std::array<float, 7> samples {};
+        for (const auto& item : cases)
+        {
+            samples.fill (0.125f);
+            samples[(size_t) offset] = item.in;
+            corvex::sanitiseSamples (samples.data(), (int) samples.size());
+
+            for (size_t i = 0; i < samples.size(); ++i)
+                ASSERT_EQ (samples[i], (int) i == offset ? item.out : 0.125f) << item.in << " at " << offset;
+        }
+    }
 }
 
 TEST (FadedSlice, WithoutFadesIsACopyOfTheFirstTwoChannels)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -270,6 +271,46 @@ TEST (EchoEngine, SwitchingThePathGlidesWithoutABurst)
     }
 }
 
+TEST (EchoEngine, NonFiniteInputIsSilence)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto vintage : { true, false })
+    {
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity })
+        {
+            // Feedback, every tap, dry signal and modulation: every state the input reaches.
+            std::array<EngineRig, 2> rigs;
+            for (auto& rig : rigs)
+            {
+                rig.engine->setVintageMode (vintage);
+                rig.engine->setDelayTime (0.01);
+                rig.engine->setDryGain (1.0f);
+                rig.engine->setSwell (1.0);
+                rig.engine->setGyrofaneDepth (0.5);
+                for (int k = 0; k < 4; ++k)
+                {
+                    rig.engine->setEchoTap (k, true);
+                    rig.engine->setSwellTap (k, true);
+                }
+                rig.settle();
+            }
+
+            auto clean = noise (rigs[0].samples (0.3), 0.5f, 21);
+            auto hostile = clean;
+            clean[0][700] = clean[1][1500] = 0.0f;
+            hostile[0][700] = hostile[1][1500] = bad;
+
+            const auto heard = rigs[0].run (hostile, 100);
+            const auto expected = rigs[1].run (clean, 100);
+
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < heard[c].size(); ++i)
+                    ASSERT_EQ (heard[c][i], expected[c][i]) << (vintage ? "vintage " : "modern ") << bad << " channel " << c << " sample " << i;
+        }
+    }
+}
+
 //==============================================================================
 // Every setting at an end of its range (and beyond, for the delay), alone or mixed.
 struct Extremes
@@ -349,6 +390,8 @@ INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, EngineBounds, testing::Values (
     BoundsCase { 48000.0, 1 }, BoundsCase { 48000.0, 17 }, BoundsCase { 48000.0, 512 },
     BoundsCase { 96000.0, 1 }, BoundsCase { 96000.0, 17 }, BoundsCase { 96000.0, 512 },
     BoundsCase { 192000.0, 1 }, BoundsCase { 192000.0, 17 }, BoundsCase { 192000.0, 512 },
+    // Rates whose half lies below the fixed filter corners.
+    BoundsCase { 1234.57, 17 }, BoundsCase { 4000.0, 512 },
     // Host blocks longer than the prepared size.
     BoundsCase { 48000.0, 3 * 512 + 5 }, BoundsCase { 192000.0, 4096 }));
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -91,6 +93,54 @@ namespace
             return buffer;
         }
 
+        static juce::AudioBuffer<float> sine (double seconds, double hz, float level, double rate = sampleRate)
+        {
+            juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (channel, i, level * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+            return buffer;
+        }
+
+        static juce::AudioBuffer<float> whiteNoise (int numSamples, float level, int seed = 1)
+        {
+            juce::Random random (seed);
+            juce::AudioBuffer<float> buffer (2, numSamples);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < numSamples; ++i)
+                    buffer.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
+            return buffer;
+        }
+
+        // Every sound control at the end that works the engine hardest.
+        void setWorstCase()
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                setText ((Index) (CorvexProcessor::echo1 + k), "on");
+                setText ((Index) (CorvexProcessor::swell1 + k), "on");
+            }
+
+            for (const auto& [index, text] : { std::pair { CorvexProcessor::gyrofaneSpeed, "10 Hz" },
+                                               std::pair { CorvexProcessor::gyrofaneDepth, "100%" },
+                                               std::pair { CorvexProcessor::dry, "+20 dB" },
+                                               std::pair { CorvexProcessor::echo, "+20 dB" },
+                                               std::pair { CorvexProcessor::tone, "100%" },
+                                               std::pair { CorvexProcessor::swell, "100%" },
+                                               std::pair { CorvexProcessor::input, "+40 dB" },
+                                               std::pair { CorvexProcessor::output, "+40 dB" },
+                                               std::pair { CorvexProcessor::baseDelay, "0" },
+                                               std::pair { CorvexProcessor::slewTime, "0" },
+                                               std::pair { CorvexProcessor::darkFactor, "100%" },
+                                               std::pair { CorvexProcessor::noiseLevel, "0 dB" },
+                                               std::pair { CorvexProcessor::aliasing, "100%" },
+                                               std::pair { CorvexProcessor::noiseEnvelope, "on" },
+                                               std::pair { CorvexProcessor::stereo, "on" } })
+                setText (index, text);
+
+            processor.highQuality = true;
+        }
+
         static int peakIndex (const juce::AudioBuffer<float>& buffer, int channel = 0)
         {
             int best = 0;
@@ -115,6 +165,15 @@ namespace
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << channel << " " << i;
+        }
+
+        static bool allFinite (const juce::AudioBuffer<float>& buffer)
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        return false;
+            return true;
         }
     };
 
@@ -292,6 +351,186 @@ TEST_F (AudioPathFixture, SoftClipBoundsTheOutput)
     EXPECT_GT (unclipped, 4.0f);
     EXPECT_LT (clipped, 2.0f * 1.01f);
     EXPECT_GT (clipped, 1.0f);
+}
+
+TEST_F (AudioPathFixture, OutputStaysFiniteAndBoundedAtEveryHostRate)
+{
+    // 1234.57 Hz is what a validator runs; 1200 to 4000 Hz once put design corners above
+    // half the rate.
+    const double rates[] { 1000.0, 1200.0, 1234.57, 1300.0, 1500.0, 2000.0, 3000.0, 4000.0, 6000.0,
+                           8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0,
+                           176400.0, 192000.0, 384000.0, 768000.0 };
+
+    for (const auto worst : { false, true })
+    {
+        for (const auto rate : rates)
+        {
+            for (const auto* mode : { "Modern", "Vintage" })
+            {
+                if (worst)
+                    setWorstCase();
+
+                setText (CorvexProcessor::mode, mode);
+                prepare (2, 2, rate);
+
+                // Long enough at the lowest rates for a runaway filter to show.
+                const auto numSamples = juce::jmax (16384, (int) (0.1 * rate));
+                const auto out = run (whiteNoise (numSamples, 1.0f));
+
+                ASSERT_TRUE (allFinite (out)) << rate << " Hz " << mode << (worst ? " worst case" : "");
+                // Full-scale input, +34 dB in, +20 dB dry and echo, +46 dB out at worst.
+                EXPECT_LT (peakLevel (out), worst ? 2.0e5f : 8.0f) << rate << " Hz " << mode;
+            }
+        }
+    }
+}
+
+TEST_F (AudioPathFixture, NonFiniteInputIsSilenceAndLeavesNoTrace)
+{
+    struct Case { const char* name; float value; bool bothChannels; bool bypassed; };
+    const auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto c : { Case { "NaN", std::numeric_limits<float>::quiet_NaN(), false, false },
+                          Case { "+inf", infinity, true, false },
+                          Case { "-inf", -infinity, false, false },
+                          Case { "NaN while bypassed", std::numeric_limits<float>::quiet_NaN(), true, true } })
+    {
+        for (const auto* mode : { "Modern", "Vintage" })
+        {
+            // The same settings twice: feedback, every tap and the dry signal, no noise.
+            CorvexProcessor reference;
+            for (auto* p : { &processor, &reference })
+            {
+                for (int k = 0; k < 4; ++k)
+                {
+                    auto& tap = p->getParameter ((Index) (CorvexProcessor::echo1 + k));
+                    tap.setValueNotifyingHost (1.0f);
+                    auto& swellTap = p->getParameter ((Index) (CorvexProcessor::swell1 + k));
+                    swellTap.setValueNotifyingHost (1.0f);
+                }
+
+                for (const auto& [index, text] : { std::pair { CorvexProcessor::mode, mode },
+                                                   std::pair { CorvexProcessor::baseDelay, "20ms" },
+                                                   std::pair { CorvexProcessor::dry, "0 dB" },
+                                                   std::pair { CorvexProcessor::gyrofaneDepth, "50%" },
+                                                   std::pair { CorvexProcessor::swell, "100%" },
+                                                   std::pair { CorvexProcessor::noiseLevel, "-inf" },
+                                                   std::pair { CorvexProcessor::bypass, c.bypassed ? "off" : "on" } })
+                {
+                    auto& parameter = p->getParameter (index);
+                    parameter.setValueNotifyingHost (parameter.getValueForText (text));
+                }
+
+                p->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+                p->prepareToPlay (sampleRate, blockSize);
+            }
+
+            auto clean = sine (0.5, 440.0, 0.3f);
+            auto bad = clean;
+            const auto at = 3000;   // inside a block
+            for (int channel = 0; channel < (c.bothChannels ? 2 : 1); ++channel)
+            {
+                clean.setSample (channel, at, 0.0f);
+                bad.setSample (channel, at, c.value);
+            }
+
+            const auto heard = run (bad);
+            ASSERT_TRUE (allFinite (heard)) << c.name << " in " << mode;
+
+            // Exactly what a silent sample gives, from that sample on.
+            juce::AudioBuffer<float> expected (clean);
+            for (int start = 0; start < expected.getNumSamples(); start += blockSize)
+            {
+                juce::AudioBuffer<float> view (expected.getArrayOfWritePointers(), 2, start,
+                                               juce::jmin (blockSize, expected.getNumSamples() - start));
+                reference.processBlock (view, midi);
+            }
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < heard.getNumSamples(); ++i)
+                    ASSERT_EQ (heard.getSample (channel, i), expected.getSample (channel, i))
+                        << c.name << " in " << mode << ", channel " << channel << " sample " << i;
+        }
+    }
+}
+
+TEST_F (AudioPathFixture, HugeInputStaysFinite)
+{
+    for (const auto* mode : { "Modern", "Vintage" })
+    {
+        setWorstCase();
+        setText (CorvexProcessor::mode, mode);
+        prepare();
+
+        auto loud = whiteNoise (9600, 1.0f);
+        for (int i = 0; i < loud.getNumSamples(); i += 97)
+            loud.setSample (i % 2, i, (i & 1) != 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
+
+        EXPECT_TRUE (allFinite (run (loud))) << mode;
+        EXPECT_TRUE (allFinite (run (whiteNoise (9600, 1.0f)))) << mode;
+    }
+}
+
+TEST_F (AudioPathFixture, ModeChangeWhileBypassedDoesNotDipOnReturn)
+{
+    setText (CorvexProcessor::dry, "0 dB");
+    setText (CorvexProcessor::echo1, "off");
+
+    for (const auto* modes : { "Vintage>Modern", "Modern>Vintage" })
+    {
+        const auto names = juce::StringArray::fromTokens (modes, ">", "");
+        setText (CorvexProcessor::mode, names[0]);
+        setText (CorvexProcessor::bypass, "on");
+        prepare();
+
+        const auto tone = sine (0.2, 220.0, 0.25f);
+        run (tone);
+        setText (CorvexProcessor::bypass, "off");
+        run (tone);
+        setText (CorvexProcessor::mode, names[1]);
+        run (tone);
+        setText (CorvexProcessor::bypass, "on");
+        const auto out = run (tone);
+
+        // Every 5 ms of the way back holds the tone's level: the dry signal passes the
+        // bypass fade and the engine alike.
+        const auto window = (int) (0.005 * sampleRate);
+        for (int start = 0; start + window <= out.getNumSamples(); start += window)
+            ASSERT_GT (peakLevel (out, start, start + window), 0.9f * 0.25f) << modes << " at " << start / sampleRate << " s";
+    }
+}
+
+TEST_F (AudioPathFixture, LongEchoesAreHeardAsShownAtEveryRate)
+{
+    struct Case { double rate; const char* sync; const char* delay; double bpm; double seconds; };
+
+    // Tempo-synced times beyond what the lines hold sound at the longest echo they hold:
+    // 8 s at 48 kHz, 4 s at 96 kHz, 2 s from 192 kHz up.
+    for (const auto c : { Case { 44100.0, "off", "2000.0ms", 120.0, 2.0 },
+                          Case { 192000.0, "off", "2000.0ms", 120.0, 2.0 },
+                          Case { 384000.0, "off", "2000.0ms", 120.0, 2.0 },
+                          Case { 192000.0, "off", "1500.0ms", 120.0, 1.5 },
+                          Case { 192000.0, "on", "1/1", 120.0, 2.0 },
+                          Case { 48000.0, "on", "2/1", 60.0, 8.0 },
+                          Case { 96000.0, "on", "2/1", 60.0, 4.0 },
+                          Case { 192000.0, "on", "2/1", 120.0, 2.0 } })
+    {
+        playHead.bpm = c.bpm;
+        setText (CorvexProcessor::mode, "Modern");
+        setText (CorvexProcessor::delaySync, c.sync);
+        setText (CorvexProcessor::baseDelay, c.delay);
+        prepare (2, 2, c.rate, 1024);
+
+        juce::AudioBuffer<float> click (2, (int) ((c.seconds + 0.05) * c.rate));
+        click.clear();
+        click.setSample (0, 0, 1.0f);
+        click.setSample (1, 0, 1.0f);
+
+        const auto out = run (click, 1024);
+        EXPECT_NEAR (peakIndex (out) / c.rate, c.seconds, toleranceSeconds)
+            << c.delay << " sync " << c.sync << " at " << c.bpm << " BPM, " << c.rate << " Hz";
+        EXPECT_GT (peakLevel (out), 0.01f);
+    }
 }
 
 // The editor's calls from the message thread: a clear request empties both

@@ -45,7 +45,7 @@ TEST (SettingsStoreFolders, DataFolderIsReadFromEnvironmentAndCreated)
 
     for (auto& c : cases)
     {
-        corvex::test::ScopedTemporaryHome temporaryHome;
+        corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
         const auto dataHome = temporaryHome.getDataHome().getFullPathName();
         setVariable ("XDG_DATA_HOME", c.xdg == 2 ? dataHome.toRawUTF8() : c.xdg == 1 ? "   " : nullptr);
 
@@ -59,7 +59,7 @@ TEST (SettingsStoreFolders, DataFolderIsReadFromEnvironmentAndCreated)
 
 TEST (SettingsStoreFolders, FoldersAndFilesLieBelowTheDataFolder)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Cor vex", "Harbor line"); // spaces are dropped from both names
     const auto data = temporaryHome.getDataHome().getChildFile ("Harborline").getFullPathName();
 
@@ -91,7 +91,7 @@ TEST (SettingsStoreFolders, FoldersAndFilesLieBelowTheDataFolder)
 
 TEST (SettingsStoreFolders, LinkedDataFolderResolvesToItsTargetAndCreatesIt)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     const auto target = temporaryHome.getHome().getChildFile ("elsewhere/Harborline");
     const auto link = temporaryHome.getDataHome().getChildFile ("Harborline");
     ASSERT_TRUE (target.createSymbolicLink (link, true));
@@ -104,7 +104,7 @@ TEST (SettingsStoreFolders, LinkedDataFolderResolvesToItsTargetAndCreatesIt)
 
 TEST (SettingsStoreFolders, UnusableDataFolderFallsBackToDefaultsAndFailedWrites)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     const auto link = temporaryHome.getDataHome().getChildFile ("Harborline");
 
     // Loops through two links, and a plain file standing where the folder belongs.
@@ -136,7 +136,7 @@ TEST (SettingsStoreFolders, UnusableDataFolderFallsBackToDefaultsAndFailedWrites
 //==============================================================================
 TEST (SettingsStoreFiles, ReloadSortsAttributesAndDropsChildren)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Corvex", "Harborline");
     ASSERT_TRUE (productFile (store).replaceWithText (
         "<Corvex_GLOBAL_SETTINGS b=\"1\" A=\"2\" c=\"3\"><Child x=\"1\"/>text</Corvex_GLOBAL_SETTINGS>"));
@@ -158,7 +158,7 @@ TEST (SettingsStoreFiles, ReloadSortsAttributesAndDropsChildren)
 
 TEST (SettingsStoreFiles, ForeignRootTagIsKept)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Corvex", "Harborline");
     ASSERT_TRUE (productFile (store).replaceWithText ("<Other z=\"5\"/>"));
 
@@ -175,7 +175,7 @@ TEST (SettingsStoreFiles, EmptyFileGivesDefaultsAndFirstSaveWritesTheRoot)
 
     for (auto& c : cases)
     {
-        corvex::test::ScopedTemporaryHome temporaryHome;
+        corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
         SettingsStore store ("Corvex", "Harborline");
         const juce::File file (c.maker ? store.getMakerSettingsFile() : store.getProductSettingsFile());
         ASSERT_TRUE (file.create());
@@ -211,7 +211,7 @@ TEST (SettingsStoreFiles, EmptyFileGivesDefaultsAndFirstSaveWritesTheRoot)
 
 TEST (SettingsStoreFiles, LongElementsWrapAtSixtyColumnsWithCrLf)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Corvex", "Harborline");
 
     for (int i = 0; i < 12; ++i)
@@ -229,7 +229,7 @@ TEST (SettingsStoreFiles, LongElementsWrapAtSixtyColumnsWithCrLf)
 
 TEST (SettingsStoreFiles, CustomSamplesPathIsCutAtDoubleBar)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Corvex", "Harborline");
     ASSERT_TRUE (productFile (store).replaceWithText ("<Corvex_GLOBAL_SETTINGS CustomSamplesPath=\"/a/b||c\"/>"));
 
@@ -241,7 +241,7 @@ TEST (SettingsStoreFiles, CustomSamplesPathIsCutAtDoubleBar)
 
 TEST (SettingsStoreFiles, BoolsFollowTheFirstCharacterRule)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     struct Case { const char* text; bool expected; };
     const Case cases[] = { { "yes", true }, { "Yes", true }, { "true", true }, { "T", true }, { "1", true },
                            { "  1", true }, { "no", false }, { "2", false }, { "0", false }, { "false", false },
@@ -264,7 +264,7 @@ TEST (SettingsStoreFiles, BoolsFollowTheFirstCharacterRule)
 
 TEST (SettingsStoreFiles, TwoStoresWritingDifferentKeysBothSurvive)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore first ("Corvex", "Harborline"), second ("Corvex", "Harborline");
 
     // Both read the file before either writes.
@@ -287,7 +287,7 @@ TEST (SettingsStoreFiles, TwoStoresWritingDifferentKeysBothSurvive)
 //==============================================================================
 TEST (SettingsStoreFiles, HostileOrOddFilesGiveDefaults)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     const auto secret = temporaryHome.getHome().getChildFile ("secret.xml");
     ASSERT_TRUE (secret.replaceWithText ("<Corvex_GLOBAL_SETTINGS Leak=\"1\"/>"));
 
@@ -325,7 +325,7 @@ TEST (SettingsStoreFiles, HostileOrOddFilesGiveDefaults)
 
 TEST (SettingsStoreFiles, FailedWriteIsReportedAndLeavesNoTemporaryFile)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Corvex", "Harborline");
     const auto file = productFile (store);
     ASSERT_TRUE (file.createDirectory());
@@ -339,7 +339,7 @@ TEST (SettingsStoreFiles, FailedWriteIsReportedAndLeavesNoTemporaryFile)
 
 TEST (SettingsStoreFiles, SavedFileReplacesTheOldOneWhole)
 {
-    corvex::test::ScopedTemporaryHome temporaryHome;
+    corvex::test::ScopedTemporaryHome temporaryHome { corvex::test::HomeContents::empty };
     SettingsStore store ("Corvex", "Harborline");
     const auto file = productFile (store);
     ASSERT_TRUE (file.replaceWithText ("<Corvex_GLOBAL_SETTINGS Long=\"" + juce::String::repeatedString ("x", 500) + "\"/>"));

@@ -1,5 +1,8 @@
 #include "support/TestEnvironment.h"
 
+#include "kit/PluginNotifications.h"
+#include "processor/SettingsStore.h"
+
 #include <cstdlib>
 #include <juce_events/juce_events.h>
 
@@ -19,6 +22,19 @@ void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
 static void restoreVariable (const char* name, bool had, const juce::String& value)
 {
     if (had)
@@ -27,7 +43,7 @@ static void restoreVariable (const char* name, bool had, const juce::String& val
         unsetenv (name);
 }
 
-ScopedTemporaryHome::ScopedTemporaryHome()
+ScopedTemporaryHome::ScopedTemporaryHome (HomeContents contents)
 {
     if (auto* h = std::getenv ("HOME")) { hadHome = true; oldHome = h; }
     if (auto* d = std::getenv ("XDG_DATA_HOME")) { hadDataHome = true; oldDataHome = d; }
@@ -40,6 +56,9 @@ ScopedTemporaryHome::ScopedTemporaryHome()
     dataHome.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    if (contents == HomeContents::newsSwitchedOff)
+        quartz::SettingsStore ("Corvex", "Harborline").setMakerInt (quartz::PluginNotifications::switchKey, 0, true);
 }
 
 ScopedTemporaryHome::~ScopedTemporaryHome()

@@ -2,18 +2,34 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace corvex::test
 {
     /** Runs pending JUCE messages (timers, async updates, change messages)
         for about the given time on the calling (message) thread. */
     void pumpMessages (int milliseconds);
 
+    /** Runs pending messages until the condition holds or the time-out
+        passes; returns the condition. Fades and timers run late on a loaded
+        machine, so tests wait for the state they need, not a fixed time. */
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
+
+    enum class HomeContents
+    {
+        /** The maker-wide settings switch the news feed off, so a processor
+            made in the test never reaches for the maker's server. */
+        newsSwitchedOff,
+        /** Nothing at all below the data home. */
+        empty
+    };
+
     /** A fresh temporary HOME and XDG_DATA_HOME for the lifetime of the
         object, so tests never touch the user's files. */
     class ScopedTemporaryHome
     {
     public:
-        ScopedTemporaryHome();
+        explicit ScopedTemporaryHome (HomeContents = HomeContents::newsSwitchedOff);
         ~ScopedTemporaryHome();
 
         juce::File getHome() const { return home; }

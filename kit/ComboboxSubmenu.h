@@ -1,0 +1,108 @@
+#pragma once
+
+#include "processor/SettingsStore.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <set>
+
+namespace quartz
+{
+    /** The preset selector: shows the current preset's name and opens a menu
+        that mirrors the presets folder as nested sub-menus, one item per
+        ".hbp" file. Choosing or stepping to a preset sends a change message;
+        the listener loads currentPresetText().
+
+        Item ids 1 .. n are the preset files, numbered from the top of the
+        menu downwards (the files of a nested folder before its parent's own
+        files); openFolderId opens the presets folder. Each real folder is
+        scanned once, so a symbolic-link loop is listed once and ends.
+    */
+    class ComboboxSubmenu : public juce::Component,
+                            public juce::ChangeBroadcaster,
+                            private juce::Timer
+    {
+    public:
+        ComboboxSubmenu();
+        ~ComboboxSubmenu() override;
+
+        /** Rebuilds the menu at once, or 1 s later (clearing the selection)
+            when later is set. */
+        void rescanPresets (bool later);
+
+        /** Shows a preset by its path (or "Init") without sending a change
+            message; with textOnly the text is shown as it is. */
+        void selectPreset (const juce::String& path, bool textOnly, bool rescanFirst);
+
+        void nextPreset();
+        void previousPreset();
+
+        /** The full path of the selected preset, empty when none. */
+        juce::String currentPresetText() const;
+
+        void setMenuLookAndFeel (juce::LookAndFeel*);
+        void setFont (const juce::Font&);
+        void setRootFolder (const juce::String&);
+        void setFolders (const juce::StringArray&);
+        void setExcludedFolders (const juce::StringArray&);
+        void setSkipEmptyFolders (bool);
+
+        /** Marks the shown name with a trailing " *" while set. */
+        void setModified (bool);
+
+        /** Handles the menu's result: a preset id, openFolderId or 0. */
+        void menuItemChosen (int result);
+
+        const juce::PopupMenu& getMenu() const noexcept    { return menu; }
+        juce::String getShownText() const                  { return label.getText(); }
+        int getCurrentIndex() const noexcept               { return currentIndex; }
+        int getNumPresets() const noexcept                 { return nextItemId - 1; }
+
+        /** The folder that "Open presets folder" opens. */
+        juce::File getRootFolder() const;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void lookAndFeelChanged() override;
+        void resized() override;
+
+        /** When set, a click runs this instead of opening the menu. */
+        std::function<void()> onClick;
+
+        /** Shows a folder in the desktop's file browser. */
+        std::function<void (const juce::File&)> openFolder = [] (const juce::File& folder) { folder.startAsProcess(); };
+
+        static constexpr int openFolderId = 99999;
+        static constexpr const char* openFolderText = "Open presets folder";
+        static constexpr const char* presetPattern = "*.hbp";
+
+        /** A stored path as this system writes it: '/' separators and no
+            leading drive letter of another system. */
+        static juce::String normalisePresetPath (const juce::String& path);
+
+    private:
+        void timerCallback() override;
+        void rebuild();
+        void scanFolder (const juce::File& folder, juce::PopupMenu& into, std::set<juce::String>& scanned);
+        void addPresetFiles (const juce::File& folder, juce::PopupMenu& into);
+        bool holdsPresets (const juce::File& folder) const;
+        void openRootFolder();
+        juce::String presetPathFor (int id) const;
+        void showText (const juce::String& text);
+
+        bool menuBuilt = false;
+        bool modified = false;
+        juce::Label label;
+        juce::PopupMenu menu;
+        juce::StringArray presetPaths;
+        juce::String rootFolderOverride;
+        juce::StringArray excludedFolderNames;
+        bool skipEmptyFolders = false;
+        juce::StringArray rootFolders;
+        int nextItemId = 1;
+        int currentIndex = -1;
+        SettingsStore settingsStore { "Corvex", "Harborline" };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)
+    };
+}

@@ -1,0 +1,88 @@
+#include "WidgetTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include "kit/QuartzKnob.h"
+
+#include "BinaryData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+using corvex::test::HostLog;
+using quartz::QuartzKnob;
+
+namespace
+{
+// A bare X server has no window manager, and JUCE inside a plug-in asks for
+// its atoms anyway: log X errors instead of letting Xlib end the process.
+int ignoreXError (void*, void*)   { return 0; }
+
+void installXErrorHandler()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler (ignoreXError);
+}
+
+/** A real window on the display, so the edit bubble's field can hold the keyboard focus. */
+struct Window : corvex::test::Panel
+{
+    explicit Window (juce::LookAndFeel& lookAndFeel) : Panel (lookAndFeel, 300, 200)
+    {
+        // JUCE has opened the display (and loaded Xlib) by now.
+        installXErrorHandler();
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+        toFront (true);
+    }
+    ~Window() override   { removeFromDesktop(); }
+};
+
+struct EditBubbleFocus : corvex::test::ProcessorSuite {};
+}
+
+TEST_F (EditBubbleFocus, ReturnSetsTheValueAndEscapeClosesWithTheFocusInTheField)
+{
+    if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    Window window (processor->getLookAndFeel());
+    QuartzKnob knob;
+    window.addAndMakeVisible (knob);
+    auto& p = parameter (CorvexProcessor::aliasing);
+    knob.attachParameter (&p, juce::ImageCache::getFromMemory (BinaryData::bare_knob_png, BinaryData::bare_knob_pngSize),
+                          129, false, 100, 40, QuartzKnob::bubbleDisplay, juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setScale (2);
+    corvex::test::pumpMessages (100);
+
+    knob.openEditBubble();
+    auto* field = knob.getEditBubbleField();
+    ASSERT_NE (field, nullptr);
+    corvex::test::pumpMessages (50);
+    ASSERT_TRUE (field->hasKeyboardFocus (true));
+    EXPECT_EQ (field->getHighlightedRegion().getLength(), field->getText().length());
+
+    // Keys go where the focus is: through the window's peer, as typed.
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    HostLog log (p);
+    field->setText ("40%", juce::dontSendNotification);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    corvex::test::pumpMessages (50);
+
+    EXPECT_NEAR (p.getValue(), p.getValueForText ("40%"), 1e-6);
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+    EXPECT_TRUE (field->hasKeyboardFocus (true));
+    EXPECT_TRUE (knob.getEditBubbleComponent()->isVisible());
+
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    corvex::test::pumpMessages (700);
+    EXPECT_FALSE (knob.getEditBubbleComponent()->isVisible());
+    EXPECT_EQ (log.begins, 1);
+}

@@ -1,0 +1,338 @@
+#include "support/TestEnvironment.h"
+#include "support/WidgetTestSupport.h"
+
+#include "kit/ComboboxSubmenu.h"
+#include "kit/QuartzLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using quartz::ComboboxSubmenu;
+
+namespace
+{
+struct ChangeCounter : public juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+// A presets folder of its own for each test.
+struct PresetFolder
+{
+    PresetFolder()  { root.createDirectory(); }
+    ~PresetFolder() { root.deleteRecursively (false); }
+
+    juce::File add (const juce::String& relativePath)
+    {
+        auto file = root.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("<Corvex_SETTINGS/>");
+        return file;
+    }
+
+    juce::File folder (const juce::String& relativePath)
+    {
+        auto f = root.getChildFile (relativePath);
+        f.createDirectory();
+        return f;
+    }
+
+    juce::File root = juce::File::createTempFile ("presets");
+};
+
+// The menu as lines: "name=id" for items, "[name" ... "]" around sub-menus.
+void describe (const juce::PopupMenu& menu, juce::StringArray& lines)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto& item = it.getItem();
+
+        if (item.isSeparator)
+            lines.add ("---");
+        else if (item.subMenu != nullptr)
+        {
+            lines.add ("[" + item.text);
+            describe (*item.subMenu, lines);
+            lines.add ("]");
+        }
+        else
+            lines.add (item.text + "=" + juce::String (item.itemID) + (item.isTicked ? "*" : ""));
+    }
+}
+
+juce::String describe (const ComboboxSubmenu& box)
+{
+    juce::StringArray lines;
+    describe (box.getMenu(), lines);
+    return lines.joinIntoString (" ");
+}
+
+struct PresetBox : public ::testing::Test
+{
+    void SetUp() override
+    {
+        box.openFolder = [this] (const juce::File& folder) { opened.add (folder.getFullPathName()); };
+        box.addChangeListener (&changes);
+    }
+
+    void TearDown() override { box.removeChangeListener (&changes); }
+
+    int changeCount()
+    {
+        corvex::test::pumpMessages (10);
+        return changes.count;
+    }
+
+    PresetFolder presets;
+    ComboboxSubmenu box;
+    ChangeCounter changes;
+    juce::StringArray opened;
+};
+} // namespace
+
+TEST_F (PresetBox, NaturalOrderIgnoringCase)
+{
+    presets.add ("Lead 2.hbp");
+    presets.add ("Lead 10.hbp");
+    presets.add ("lead 1.hbp");
+    presets.add ("notes.txt");
+    box.setRootFolder (presets.root.getFullPathName());
+
+    EXPECT_EQ (describe (box), "lead 1=1 Lead 2=2 Lead 10=3 --- Open presets folder=99999");
+}
+
+TEST_F (PresetBox, NestedFoldersAreNumberedBeforeTheirParentsFiles)
+{
+    presets.add ("A/A1/x.hbp");
+    presets.add ("A/y.hbp");
+    presets.add ("z.hbp");
+    presets.folder ("Empty");
+    box.setRootFolder (presets.root.getFullPathName());
+
+    EXPECT_EQ (describe (box), "[A [A1 x=1 ] y=2 ] [Empty ] z=3 --- Open presets folder=99999");
+    EXPECT_EQ (box.getNumPresets(), 3);
+
+    box.setSkipEmptyFolders (true);
+    box.rescanPresets (false);
+    EXPECT_EQ (describe (box), "[A [A1 x=1 ] y=2 ] z=3 --- Open presets folder=99999")
+        << "A holds a preset of its own, Empty holds none";
+
+    box.setExcludedFolders ({ "A1" });
+    EXPECT_EQ (describe (box), "[A y=1 ] z=2 --- Open presets folder=99999");
+}
+
+TEST_F (PresetBox, AMissingFolderListsOnlyTheFolderItem)
+{
+    box.setRootFolder (presets.root.getChildFile ("missing").getFullPathName());
+    EXPECT_EQ (describe (box), "Open presets folder=99999") << "a menu never starts with a separator";
+}
+
+TEST_F (PresetBox, LinkLoopIsListedOnceAndEnds)
+{
+    presets.add ("Bank/a.hbp");
+    ASSERT_EQ (symlink (presets.root.getChildFile ("Bank").getFullPathName().toRawUTF8(),
+                        presets.root.getChildFile ("Bank/Again").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (presets.root.getFullPathName().toRawUTF8(),
+                        presets.root.getChildFile ("Bank/Top").getFullPathName().toRawUTF8()), 0);
+    box.setRootFolder (presets.root.getFullPathName());
+
+    EXPECT_EQ (describe (box), "[Bank a=1 ] --- Open presets folder=99999");
+}
+
+TEST_F (PresetBox, SelectingByPath)
+{
+    const auto bass = presets.add ("Bass/Sub.hbp");
+    const auto odd = presets.add ("Tape X: 2/Warm.hbp");
+    box.setRootFolder (presets.root.getFullPathName());
+
+    struct Case { juce::String path; const char* text; int index; };
+    const Case cases[] = {
+        { bass.getFullPathName(), "Sub", 1 },
+        { "C:" + bass.getFullPathName().replaceCharacter ('/', '\\'), "Sub", 1 },
+        { odd.getFullPathName(), "Warm", 2 },
+        { "Init", "Init", 1 },
+        { presets.root.getChildFile ("Gone.hbp").getFullPathName(), "Gone", 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        box.selectPreset (c.path, false, false);
+        EXPECT_EQ (box.getShownText(), c.text) << c.path;
+        EXPECT_EQ (box.getCurrentIndex(), c.index) << c.path << " (a missing file keeps the index)";
+    }
+
+    EXPECT_EQ (ComboboxSubmenu::normalisePresetPath ("C:\\Presets\\Bass\\Sub.hbp"), "/Presets/Bass/Sub.hbp");
+    EXPECT_EQ (ComboboxSubmenu::normalisePresetPath ("/home/u/Tape X:2/Warm.hbp"), "/home/u/Tape X:2/Warm.hbp");
+    EXPECT_EQ (changeCount(), 0) << "selecting is not a choice";
+
+    box.selectPreset ("just text", true, false);
+    EXPECT_EQ (box.getShownText(), "just text");
+}
+
+TEST_F (PresetBox, InitTicksTheFirstItemAfterARebuild)
+{
+    presets.add ("b.hbp");
+    presets.add ("a.hbp");
+    box.setRootFolder (presets.root.getFullPathName());
+    box.selectPreset ("Init", false, false);
+    box.rescanPresets (false);
+
+    EXPECT_EQ (describe (box), "a=1* b=2 --- Open presets folder=99999");
+    EXPECT_EQ (box.currentPresetText(), presets.root.getChildFile ("a.hbp").getFullPathName());
+}
+
+TEST_F (PresetBox, NextAndPreviousWrapAroundAndSendAChangeEach)
+{
+    for (auto* name : { "one.hbp", "two.hbp", "three.hbp" })
+        presets.add (name);
+
+    box.setRootFolder (presets.root.getFullPathName());
+    box.selectPreset (presets.root.getChildFile ("two.hbp").getFullPathName(), false, false);
+    ASSERT_EQ (box.getCurrentIndex(), 3); // one, three, two
+
+    const struct { bool next; const char* text; int index; } steps[] = {
+        { true, "one", 1 },  { false, "two", 3 }, { false, "three", 2 },
+        { false, "one", 1 }, { true, "three", 2 },
+    };
+    box.nextPreset();
+    EXPECT_EQ (box.getShownText(), "one") << "next on the last item wraps";
+    EXPECT_EQ (changeCount(), 1);
+
+    for (auto& step : steps)
+    {
+        if (&step != steps)
+            step.next ? box.nextPreset() : box.previousPreset();
+
+        EXPECT_EQ (box.getShownText(), step.text);
+        EXPECT_EQ (box.getCurrentIndex(), step.index);
+        EXPECT_EQ (changeCount(), 1 + (int) (&step - steps)) << "one change message per step";
+    }
+
+    EXPECT_TRUE (opened.isEmpty());
+}
+
+TEST_F (PresetBox, StepsInAnEmptyListSelectNothing)
+{
+    box.setRootFolder (presets.root.getFullPathName());
+
+    box.nextPreset();
+    EXPECT_EQ (box.getShownText(), "");
+    EXPECT_EQ (box.currentPresetText(), "");
+    box.previousPreset();
+    EXPECT_EQ (box.getShownText(), "");
+    EXPECT_EQ (box.currentPresetText(), "");
+}
+
+TEST_F (PresetBox, MenuChoices)
+{
+    presets.add ("a.hbp");
+    presets.add ("b.hbp");
+    box.setRootFolder (presets.root.getFullPathName());
+    box.selectPreset (presets.root.getChildFile ("a.hbp").getFullPathName(), false, false);
+
+    box.menuItemChosen (ComboboxSubmenu::openFolderId);
+    box.menuItemChosen (0);
+    EXPECT_EQ (box.getShownText(), "a");
+    EXPECT_EQ (box.getCurrentIndex(), 1);
+    EXPECT_EQ (changeCount(), 0);
+    EXPECT_EQ (opened, juce::StringArray (presets.root.getFullPathName()));
+
+    box.menuItemChosen (2);
+    EXPECT_EQ (box.getShownText(), "b");
+    EXPECT_EQ (box.currentPresetText(), presets.root.getChildFile ("b.hbp").getFullPathName());
+    EXPECT_EQ (changeCount(), 1);
+}
+
+TEST_F (PresetBox, ModifiedMarker)
+{
+    box.selectPreset ("Init", false, false);
+    box.setModified (true);
+    EXPECT_EQ (box.getShownText(), "Init *");
+    box.setModified (true);
+    EXPECT_EQ (box.getShownText(), "Init *");
+    box.setModified (false);
+    EXPECT_EQ (box.getShownText(), "Init");
+}
+
+TEST_F (PresetBox, ClickRunsOnClickInsteadOfTheMenu)
+{
+    int clicks = 0;
+    box.onClick = [&] { ++clicks; };
+    box.setSize (202, 25);
+    box.mouseDown (corvex::test::mouseEventAt (box, { 10.0f, 10.0f }));
+    EXPECT_EQ (clicks, 1);
+    EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
+}
+
+// For people: the preset menu opened on a small nested folder, with the
+// sub-menu of a bank open, inside a top-bar-like strip.
+TEST_F (PresetBox, WritesAPictureOfTheOpenMenu)
+{
+    for (auto* name : { "Factory/Bass/Sub Floor.hbp", "Factory/Bass/Deep Tape.hbp", "Factory/Bass/Bass 10.hbp",
+                        "Factory/Bass/Bass 2.hbp", "Factory/Ambient Wash.hbp", "Factory/Slapback.hbp",
+                        "User/Vocal Throw.hbp", "Init.hbp", "Long Tail.hbp" })
+        presets.add (name);
+
+    quartz::QuartzLookAndFeel lookAndFeel;
+    juce::Component window;
+    window.setLookAndFeel (&lookAndFeel);
+    window.setSize (560, 330);
+    window.setOpaque (true);
+
+    struct Backdrop : public juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xff1a1b1c));
+            g.setColour (juce::Colour (0xff333535));
+            g.fillRoundedRectangle (8.0f, 8.0f, 240.0f, 29.0f, 3.0f);
+        }
+    } backdrop;
+    window.addAndMakeVisible (backdrop);
+    backdrop.setBounds (window.getLocalBounds());
+
+    box.setMenuLookAndFeel (&lookAndFeel);
+    box.setRootFolder (presets.root.getFullPathName());
+    box.selectPreset (presets.root.getChildFile ("Factory/Bass/Deep Tape.hbp").getFullPathName(), false, false);
+    window.addAndMakeVisible (box);
+    box.setBounds (27, 10, 202, 25);
+
+    // The menu opens inside the window; walk to the "Factory" bank and open it
+    // with the keyboard, as a user could. No messages run meanwhile: with no
+    // focused window (headless) the menu would close itself.
+    box.mouseDown (corvex::test::mouseEventAt (box, { 20.0f, 10.0f }));
+    juce::Component* menuWindow = nullptr;
+    for (auto* child : window.getChildren())
+        if (child != &backdrop && child != &box)
+            menuWindow = child;
+
+    ASSERT_NE (menuWindow, nullptr) << "the menu is a child of the window";
+    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+
+    juce::Component* bankMenu = nullptr;
+    for (auto* child : window.getChildren())
+        if (child != &backdrop && child != &box && child != menuWindow)
+            bankMenu = child;
+
+    ASSERT_NE (bankMenu, nullptr) << "the bank's sub-menu is open";
+
+    juce::Component* innerMenu = nullptr;
+    bankMenu->keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+    for (auto* child : window.getChildren())
+        if (child != &backdrop && child != &box && child != menuWindow && child != bankMenu)
+            innerMenu = child;
+
+    ASSERT_NE (innerMenu, nullptr) << "the nested folder's sub-menu is open";
+    innerMenu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    EXPECT_TRUE (corvex::test::writePicture (corvex::test::snapshotOf (window), "kit-widgets/preset-menu.png"));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    corvex::test::pumpMessages (20);
+    window.removeAllChildren();
+    window.setLookAndFeel (nullptr);
+    box.setMenuLookAndFeel (nullptr);
+}
