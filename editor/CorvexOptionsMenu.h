@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/PluginNotifications.h"
 #include "processor/CorvexProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,8 +28,8 @@ namespace CorvexOptionsMenu
         std::function<juce::String()> pasteText;
     };
 
-    /** Maker-wide key of the notifications switch, shared with the news feed. */
-    inline constexpr const char* notificationsKey = "HB-pn1";
+    /** The notifications switch is the maker-wide key the news feed reads. */
+    inline constexpr const char* notificationsKey = quartz::PluginNotifications::switchKey;
 
     /** The brightness and contrast steps, in menu order. */
     struct LookStep { const char* label; float value; };

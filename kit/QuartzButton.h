@@ -52,6 +52,7 @@ namespace quartz
         void setMomentary (bool shouldBeMomentary);
         bool isMomentary() const noexcept               { return momentary; }
         void setLeftHanded (bool shouldSwapButtons)     { leftHanded = shouldSwapButtons; }
+        bool isLeftHanded() const noexcept              { return leftHanded; }
 
         //==============================================================================
         /** Marks the button locked (or not) and applies the badge rule. */

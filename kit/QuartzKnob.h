@@ -128,6 +128,7 @@ namespace quartz
         void setBubbleKnobSuppressed (bool shouldSuppress);
         bool isBubbleKnobSuppressed() const noexcept                 { return bubbleSuppressed; }
         void setLeftHanded (bool shouldSwapButtons)                  { leftHanded = shouldSwapButtons; }
+        bool isLeftHanded() const noexcept                           { return leftHanded; }
 
         //==============================================================================
         /** The edit-value bubble (or typing on the face, in mode 4). */

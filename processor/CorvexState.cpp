@@ -27,7 +27,10 @@ std::unique_ptr<juce::XmlElement> CorvexProcessor::createStateXml()
 void CorvexProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = createStateXml();
-    state->setAttribute ("Preset", currentPresetPath);
+
+    // A preset path with a control character in its name would make the
+    // reader refuse the whole state: the path is dropped instead.
+    state->setAttribute ("Preset", quartz::SafeFiles::isStorableText (currentPresetPath) ? currentPresetPath : juce::String());
     state->setAttribute ("ParameterLock", lockedParameterString);
     copyXmlToBinary (*state, destData);
 }

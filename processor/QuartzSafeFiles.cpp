@@ -1,8 +1,14 @@
 #include "QuartzSafeFiles.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quartz::SafeFiles
 {
@@ -44,6 +50,11 @@ juce::String readRegularFileAsText (const juce::File& file)
 
 namespace
 {
+    bool isAllowedCharacter (juce::juce_wchar c) noexcept
+    {
+        return c >= 0x20 ? (c != 0xfffe && c != 0xffff) : (c == '\t' || c == '\n' || c == '\r');
+    }
+
     // Walks the markup of a document without building it: the recursive
     // parser only ever sees text that is complete, flat enough and clean.
     class StructureCheck
@@ -70,11 +81,6 @@ namespace
         }
 
     private:
-        static bool isAllowedCharacter (juce::juce_wchar c) noexcept
-        {
-            return c >= 0x20 ? (c != 0xfffe && c != 0xffff) : (c == '\t' || c == '\n' || c == '\r');
-        }
-
         // Text between tags: white space only outside the root element.
         bool readCharacterData()
         {
@@ -248,6 +254,15 @@ namespace
     };
 }
 
+bool isStorableText (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (! isAllowedCharacter (*p))
+            return false;
+
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
 {
     if (text.isEmpty() || ! StructureCheck (text).isAcceptable())
@@ -278,25 +293,191 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t size)
     return parseXml (juce::String::fromUTF8 (bytes + headerSize, (int) length));
 }
 
-bool replaceFileAtomically (const juce::File& file, const void* data, size_t size)
+namespace
 {
-    const auto destination = file.isSymbolicLink() ? file.getLinkedTarget() : file;
-    juce::TemporaryFile temporary (destination, juce::TemporaryFile::useHiddenFile);
+    // A temporary file younger than this may belong to a writer that has not
+    // locked it yet, or to an older build that never locks.
+    constexpr juce::int64 staleAgeMilliseconds = 10 * 1000;
 
+    // The final target of a chain of symbolic links, which need not exist
+    // yet; each step is taken in the real folder, as the system would.
+    // Empty for a loop, a link that cannot be read or a missing folder.
+    std::string followLinks (std::string path)
     {
-        juce::FileOutputStream out (temporary.getFile());
+        for (int step = 0; step < 40; ++step)
+        {
+            const auto slash = path.find_last_of ('/');
+            const auto folder = slash == 0 ? std::string ("/") : path.substr (0, slash);
+            char* realFolder = realpath (folder.c_str(), nullptr);
 
-        if (! out.openedOk() || ! out.write (data, size))
-            return false;
+            if (realFolder == nullptr)
+                return {};
 
-        out.flush();
+            const std::string resolvedFolder (realFolder);
+            std::free (realFolder);
+            path = (resolvedFolder == "/" ? "" : resolvedFolder) + path.substr (slash);
 
-        if (out.getStatus().failed())
-            return false;
+            struct stat info;
+
+            if (lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+                return path;
+
+            char target[4096];
+            const auto length = readlink (path.c_str(), target, sizeof (target));
+
+            if (length <= 0 || (size_t) length >= sizeof (target))
+                return {};
+
+            const std::string link (target, (size_t) length);
+            path = link[0] == '/' ? link : resolvedFolder + "/" + link;
+        }
+
+        return {};
     }
 
-    return std::rename (temporary.getFile().getFullPathName().toRawUTF8(),
-                        destination.getFullPathName().toRawUTF8()) == 0;
+    // ".<name>_temp<hex><extension>": the hidden temporary files this kit
+    // writes beside a file it replaces (and that older builds wrote too).
+    bool isTemporaryFileName (const juce::String& name, const juce::String& extension)
+    {
+        const auto marker = name.lastIndexOf ("_temp");
+
+        if (! name.startsWithChar ('.') || marker < 2 || ! name.endsWith (extension))
+            return false;
+
+        const auto digits = name.substring (marker + 5, name.length() - extension.length());
+        return digits.isNotEmpty() && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef");
+    }
+
+    // Our own temporary files left by a write that was killed half way.
+    // A writer holds a lock on its file until the rename, so a file that
+    // can be locked, and is old enough, has no writer any more.
+    void removeStaleTemporaryFiles (const std::string& folder, const juce::String& extension)
+    {
+        auto* directory = opendir (folder.c_str());
+
+        if (directory == nullptr)
+            return;
+
+        const auto now = juce::Time::currentTimeMillis();
+
+        while (auto* entry = readdir (directory))
+        {
+            if (! isTemporaryFileName (juce::String::fromUTF8 (entry->d_name), extension))
+                continue;
+
+            const auto path = folder + "/" + entry->d_name;
+            const auto fd = open (path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+
+            if (fd < 0)
+                continue;
+
+            struct stat info;
+
+            if (fstat (fd, &info) == 0 && S_ISREG (info.st_mode)
+                && now - (juce::int64) info.st_mtime * 1000 > staleAgeMilliseconds
+                && flock (fd, LOCK_EX | LOCK_NB) == 0)
+                unlink (path.c_str());
+
+            close (fd);
+        }
+
+        closedir (directory);
+    }
+
+    // Creates the hidden temporary file beside the destination, locked.
+    int createTemporaryFile (const std::string& destination, std::string& temporaryPath, mode_t mode)
+    {
+        const juce::File target (destination);
+        const auto prefix = target.getParentDirectory().getFullPathName() + "/." + target.getFileNameWithoutExtension() + "_temp";
+
+        for (int attempt = 0; attempt < 16; ++attempt)
+        {
+            temporaryPath = (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                             + target.getFileExtension()).toStdString();
+            const auto fd = open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+
+            if (fd >= 0)
+            {
+                flock (fd, LOCK_EX);
+                return fd;
+            }
+
+            if (errno != EEXIST)
+                return -1;
+        }
+
+        return -1;
+    }
+
+    bool writeAll (int fd, const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            const auto written = write (fd, bytes, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            bytes += written;
+            size -= (size_t) written;
+        }
+
+        return true;
+    }
+
+    // So that the rename itself survives a power cut.
+    void syncFolder (const std::string& folder)
+    {
+        const auto fd = open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd >= 0)
+        {
+            fsync (fd);
+            close (fd);
+        }
+    }
+}
+
+bool replaceFileAtomically (const juce::File& file, const void* data, size_t size)
+{
+    const auto destination = followLinks (file.getFullPathName().toStdString());
+
+    if (destination.empty())
+        return false;
+
+    const auto folder = destination.substr (0, juce::jmax ((size_t) 1, destination.find_last_of ('/')));
+    removeStaleTemporaryFiles (folder, juce::File (destination).getFileExtension());
+
+    // The new file keeps the old one's permissions; a new one gets the
+    // usual ones (the umask applies).
+    struct stat old;
+    const bool replacing = stat (destination.c_str(), &old) == 0 && S_ISREG (old.st_mode);
+    std::string temporary;
+    const auto fd = createTemporaryFile (destination, temporary, replacing ? (old.st_mode & 07777) : 0666);
+
+    if (fd < 0)
+        return false;
+
+    // Flushed to disk before the rename: after a crash the file is either
+    // the old one or the whole new one.
+    const bool written = (! replacing || fchmod (fd, old.st_mode & 07777) == 0)
+                         && writeAll (fd, data, size) && fsync (fd) == 0
+                         && std::rename (temporary.c_str(), destination.c_str()) == 0;
+
+    if (! written)
+        unlink (temporary.c_str());
+
+    close (fd);
+
+    if (written)
+        syncFolder (folder);
+
+    return written;
 }
 
 bool writeXmlAtomically (const juce::XmlElement& element, const juce::File& destination)

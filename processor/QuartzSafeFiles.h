@@ -33,6 +33,10 @@ namespace SafeFiles
         deeper than maximumDepth. The structure is checked before parsing. */
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
 
+    /** True when the text holds only characters that parseXml accepts in a
+        value (no control characters but tab, line feed and return). */
+    bool isStorableText (const juce::String& text);
+
     /** The document element of binary XML as written by
         juce::AudioProcessor::copyXmlToBinary (magic number, text length, the
         text, a zero byte), read through parseXml. Null when the data is
@@ -40,9 +44,13 @@ namespace SafeFiles
         not valid UTF-8. */
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t size);
 
-    /** Writes a temporary file beside the destination and renames it over
-        the old file (the target of a symbolic link), so readers see either
-        the old or the new content. True when the whole file was written. */
+    /** Writes a hidden temporary file beside the destination, flushes it to
+        disk and renames it over the old file, so readers (and a machine
+        that lost power) see either the old or the whole new content. A
+        symbolic link, or a chain of them, is written through to its final
+        target; a file that is replaced keeps its permissions. Temporary
+        files left beside it by a write that was killed are removed. True
+        when the whole file was written. */
     bool replaceFileAtomically (const juce::File& destination, const void* data, size_t size);
 
     bool writeXmlAtomically (const juce::XmlElement& element, const juce::File& destination);

@@ -2,6 +2,7 @@
 
 #include "processor/QuartzSafeFiles.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace quartz
@@ -39,6 +40,12 @@ namespace
             folder.createDirectory();
 
         return folder.getFullPathName();
+    }
+
+    // "nan" or "inf" in a file would pass every clamp of the caller.
+    double finiteOr (double value, double defaultValue)
+    {
+        return std::isfinite (value) ? value : defaultValue;
     }
 
     std::unique_ptr<juce::XmlElement> withSortedAttributes (const juce::XmlElement& source)
@@ -200,7 +207,7 @@ int SettingsStore::getProductInt (const juce::String& key, int defaultValue)
 
 double SettingsStore::getProductDouble (const juce::String& key, double defaultValue)
 {
-    return getProductSettings().getDoubleAttribute (key, defaultValue);
+    return finiteOr (getProductSettings().getDoubleAttribute (key, defaultValue), defaultValue);
 }
 
 juce::String SettingsStore::getMakerString (const juce::String& key, const juce::String& defaultValue)
@@ -220,7 +227,7 @@ int SettingsStore::getMakerInt (const juce::String& key, int defaultValue)
 
 double SettingsStore::getMakerDouble (const juce::String& key, double defaultValue)
 {
-    return getMakerSettings().getDoubleAttribute (key, defaultValue);
+    return finiteOr (getMakerSettings().getDoubleAttribute (key, defaultValue), defaultValue);
 }
 
 //==============================================================================

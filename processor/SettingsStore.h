@@ -13,7 +13,8 @@ namespace quartz
     by the link's target and every folder is created when missing.
 
     Each settings file is one XML element whose attributes are the settings.
-    Getters read the element in memory (loaded on first use); a writer that
+    Getters read the element in memory (loaded on first use); a double
+    that reads as NaN or an infinity gives the getter's default. A writer that
     shares the file with other instances reloads it, sets its keys with
     save false and then saves once, so keys written elsewhere survive.
 

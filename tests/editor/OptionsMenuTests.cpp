@@ -1,6 +1,7 @@
 #include "editor/CorvexOptionsMenu.h"
 #include "editor/CorvexWebPages.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,7 @@ TEST_F (OptionsMenuFixture, MakerWideSwitchesAreWrittenToTheSharedFile)
 
     // The notifications switch is the key the news feed reads.
     EXPECT_STREQ (CorvexOptionsMenu::notificationsKey, "HB-pn1");
+    EXPECT_STREQ (quartz::PluginNotifications::switchKey, "HB-pn1");
     choose ("Notifications");
     EXPECT_EQ (makerKey ("HB-pn1"), "0");
     EXPECT_FALSE (isTicked ("Notifications"));
@@ -319,6 +321,42 @@ TEST_F (OptionsMenuFixture, EntriesChosenAfterTheWindowClosedDoNothing)
     EXPECT_FALSE (processor.softClipEnabled);
     EXPECT_EQ (graphicsUpdates, 0);
     EXPECT_EQ (aboutShown, 0);
+}
+
+TEST (OptionsMenuNews, SwitchingNotificationsOffStopsTheNextFetch)
+{
+    corvex::test::ScopedTemporaryHome home (corvex::test::HomeContents::empty);
+    corvex::test::LoopbackHttpServer server;
+    server.answer (200, "<HarborlineNews version=\"1.1.0\" kind=\"news\"/>");
+    CorvexProcessor processor (server.getEndpoint());
+    auto& feed = processor.getNotifications();
+
+    auto waitForDownload = [&]
+    {
+        for (int i = 0; i < 300 && (feed.isThreadRunning() || server.getConnectionCount() == 0); ++i)
+            corvex::test::pumpMessages (10);
+    };
+    waitForDownload();
+    const auto connections = server.getConnectionCount();
+    ASSERT_GT (connections, 0);
+
+    juce::Component window;
+    auto toggleNotifications = [&]
+    {
+        const auto menu = CorvexOptionsMenu::build (processor, window, {});
+        find (menu, "Notifications")->action();
+    };
+
+    toggleNotifications();
+    feed.refresh();
+    corvex::test::pumpMessages (50);
+    EXPECT_FALSE (feed.isThreadRunning());
+    EXPECT_EQ (server.getConnectionCount(), connections);
+
+    toggleNotifications();
+    feed.refresh();
+    waitForDownload();
+    EXPECT_EQ (server.getConnectionCount(), connections + 1);
 }
 
 TEST (LogoMenu, SixPagesOfTheMakerInOrder)

@@ -23,7 +23,7 @@ struct About : public ::testing::Test
         window.setLookAndFeel (&lookAndFeel);
         window.setSize (850, 670);
         window.showAbout (1);
-        corvex::test::pumpMessages (60);
+        ASSERT_TRUE (corvex::test::pumpUntil ([this] { return window.getAlpha() >= 1.0f; }));
     }
 
     void TearDown() override { window.setLookAndFeel (nullptr); }
@@ -74,7 +74,8 @@ TEST_F (About, LogoClickSequence)
         while (window.getLogoClickCount() < step.click)
             click (logo());
 
-        corvex::test::pumpMessages (step.click == 4 ? 350 : 0);
+        if (step.click == 4)
+            ASSERT_TRUE (corvex::test::pumpUntil ([&] { return theBubble.getAlpha() >= 1.0f; }));
         EXPECT_EQ (quartz::isFadedIn (theBubble), step.bubbleShows) << "after click " << step.click;
         EXPECT_EQ (theBubble.getText(), juce::String (step.text)) << "after click " << step.click;
         EXPECT_TRUE (quartz::isFadedIn (window)) << "logo clicks never close the window";
@@ -101,7 +102,7 @@ TEST_F (About, OutsideClickClosesAndShowingAgainStartsOver)
     EXPECT_FALSE (quartz::isFadedIn (window));
 
     window.showAbout (2);
-    corvex::test::pumpMessages (60);
+    ASSERT_TRUE (corvex::test::pumpUntil ([this] { return window.getAlpha() >= 1.0f; }));
     EXPECT_EQ (window.getLogoClickCount(), 0);
     click (outside());
     EXPECT_TRUE (quartz::isFadedIn (window)) << "a limit of two needs two clicks";
@@ -155,7 +156,7 @@ TEST_F (About, PaintsThePanelOverTheEditor)
 
     for (int i = 0; i < 4; ++i)
         click (logo());
-    corvex::test::pumpMessages (350);
+    ASSERT_TRUE (corvex::test::pumpUntil ([this] { return window.getBubble().getAlpha() >= 1.0f; }));
 
     juce::Image withBubble (juce::Image::ARGB, 850, 670, true);
     {

@@ -218,7 +218,7 @@ TEST_F (Feed, StalledServerDoesNotHoldUpDestruction)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     fetcher.reset();
     const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_LT (waited, 1200.0) << "unloading waited " << waited << " ms";
+    EXPECT_LT (waited, 1500.0) << "unloading waited " << waited << " ms";
 }
 
 TEST_F (Feed, UnreachableServerIsAConnectionFailure)

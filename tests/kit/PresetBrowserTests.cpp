@@ -270,6 +270,10 @@ TEST_F (PresetBox, ClickRunsOnClickInsteadOfTheMenu)
 // sub-menu of a bank open, inside a top-bar-like strip.
 TEST_F (PresetBox, WritesAPictureOfTheOpenMenu)
 {
+    // Menus place themselves on a display's work area.
+    if (! corvex::test::openDisplayForDesktopWindows())
+        GTEST_SKIP() << "no display";
+
     for (auto* name : { "Factory/Bass/Sub Floor.hbp", "Factory/Bass/Deep Tape.hbp", "Factory/Bass/Bass 10.hbp",
                         "Factory/Bass/Bass 2.hbp", "Factory/Ambient Wash.hbp", "Factory/Slapback.hbp",
                         "User/Vocal Throw.hbp", "Init.hbp", "Long Tail.hbp" })
@@ -335,4 +339,20 @@ TEST_F (PresetBox, WritesAPictureOfTheOpenMenu)
     window.removeAllChildren();
     window.setLookAndFeel (nullptr);
     box.setMenuLookAndFeel (nullptr);
+}
+
+TEST_F (PresetBox, DelayedRescanClearsTheSelectionAndRebuildsASecondLater)
+{
+    presets.add ("a.hbp");
+    box.setRootFolder (presets.root.getFullPathName());
+    box.selectPreset (presets.root.getChildFile ("a.hbp").getFullPathName(), false, false);
+    presets.add ("b.hbp");
+
+    box.rescanPresets (true);
+    EXPECT_EQ (box.getCurrentIndex(), -1);
+    EXPECT_EQ (box.getNumPresets(), 1) << "not yet";
+
+    corvex::test::pumpMessages (1100);
+    EXPECT_EQ (box.getNumPresets(), 2);
+    EXPECT_EQ (describe (box), "a=1 b=2 --- Open presets folder=99999");
 }

@@ -105,7 +105,7 @@ TEST (QuartzBubble, OnlyAShowingBubbleFadesOutOnAClick)
     EXPECT_EQ (counter.count, 0);
 
     bubble.fadeIn();
-    corvex::test::pumpMessages (400);
+    ASSERT_TRUE (corvex::test::pumpUntil ([&] { return bubble.getAlpha() >= 1.0f; }));
     EXPECT_TRUE (quartz::isFadedIn (bubble));
 
     bubble.mouseDown (click);

@@ -212,13 +212,26 @@ TEST (HostileStates, EveryDoorRefusesThem)
         EXPECT_FLOAT_EQ (tone.getValue(), 0.9f) << "preset: " << c.name;
     }
 
-    // What our own writer produces for odd values still reads back.
-    processor.setCurrentPresetPath ("/a\nb\t\"c\"&<d>");
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    processor.setCurrentPresetPath ({});
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (processor.getCurrentPresetPath(), "/a\nb\t\"c\"&<d>");
+    // What our own writer produces for odd preset paths still reads back,
+    // without the path where the reader would refuse it.
+    struct PathCase { juce::String path, restored; };
+    const PathCase paths[] = {
+        { "/a\nb\t\"c\"&<d>", "/a\nb\t\"c\"&<d>" },
+        { "/presets/a" + juce::String::charToString (1) + ".hbp", "" },
+    };
+
+    for (const auto& c : paths)
+    {
+        processor.setCurrentPresetPath (c.path);
+        tone.setValueNotifyingHost (0.3f);
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        processor.setCurrentPresetPath ("/elsewhere");
+        tone.setValueNotifyingHost (0.9f);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.getCurrentPresetPath(), c.restored);
+        EXPECT_FLOAT_EQ (tone.getValue(), 0.3f) << c.path;
+    }
 }
 
 TEST (HostileStates, BinaryFramingIsChecked)

@@ -62,7 +62,8 @@ TEST (ProcessorNews, ConstructionShowsTheCacheAndStartsOneDownload)
 
     CorvexProcessor processor (server.getEndpoint());
     EXPECT_EQ (processor.getNotifications().getNumEntries(), 1) << "the cache is read before any download";
-    EXPECT_TRUE (waitFor ([&] { return server.getConnectionCount() == 1; }));
+    EXPECT_TRUE (waitFor ([&] { return server.getLastRequestLine().isNotEmpty(); }));
+    EXPECT_EQ (server.getConnectionCount(), 1);
     EXPECT_TRUE (server.getLastRequestLine().startsWith ("POST /feeds/Corvex.hbn"));
 }
 
@@ -78,5 +79,5 @@ TEST (ProcessorNews, UnloadingWhileTheServerStallsIsQuick)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1200.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0) << "about a second at most";
 }

@@ -349,3 +349,28 @@ TEST (SettingsStoreFiles, SavedFileReplacesTheOldOneWhole)
     EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Corvex_GLOBAL_SETTINGS/>\r\n");
     EXPECT_EQ (juce::File (store.getSettingsFolder()).getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
+
+TEST (SettingsStoreFiles, NonFiniteDoublesGiveTheDefault)
+{
+    corvex::test::ScopedTemporaryHome temporaryHome;
+    const char* texts[] = { "nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e999", "-1e999" };
+
+    juce::XmlElement product ("Corvex_GLOBAL_SETTINGS"), maker ("HARBORLINE_GLOBAL_SETTINGS");
+    for (int i = 0; i < juce::numElementsInArray (texts); ++i)
+    {
+        product.setAttribute ("K" + juce::String (i), texts[i]);
+        maker.setAttribute ("K" + juce::String (i), texts[i]);
+    }
+
+    SettingsStore store ("Corvex", "Harborline");
+    ASSERT_TRUE (product.writeTo (productFile (store)));
+    ASSERT_TRUE (maker.writeTo (juce::File (store.getMakerSettingsFile())));
+
+    for (int i = 0; i < juce::numElementsInArray (texts); ++i)
+    {
+        EXPECT_EQ (store.getProductDouble ("K" + juce::String (i), 0.25), 0.25) << texts[i];
+        EXPECT_EQ (store.getMakerDouble ("K" + juce::String (i), -2.0), -2.0) << texts[i];
+    }
+
+    EXPECT_EQ (store.getProductDouble ("Missing", 0.5), 0.5);
+}

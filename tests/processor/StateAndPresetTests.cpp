@@ -273,6 +273,26 @@ TEST_F (StateFixture, GlobalSettingsAreClampedAndDefaulted)
     }
 }
 
+TEST_F (StateFixture, NonFiniteSettingsGiveDefaultsAndAreNotWrittenBack)
+{
+    {
+        quartz::SettingsStore store ("Corvex", "Harborline");
+        ASSERT_TRUE (juce::File (store.getProductSettingsFile()).replaceWithText (
+            "<Corvex_GLOBAL_SETTINGS WindowSize=\"nan\" Brightness=\"inf\" Contrast=\"-inf\"/>"));
+    }
+
+    CorvexProcessor processor;
+    EXPECT_EQ (processor.windowScale, 1.0);
+    EXPECT_EQ (processor.brightness, 0.0f);
+    EXPECT_EQ (processor.contrast, 0.0f);
+
+    ASSERT_TRUE (processor.writeProductSettings());
+    const auto written = juce::File (processor.getSettingsStore().getProductSettingsFile()).loadFileAsString();
+    EXPECT_FALSE (written.containsIgnoreCase ("nan")) << written;
+    EXPECT_FALSE (written.containsIgnoreCase ("inf")) << written;
+    EXPECT_TRUE (written.contains ("WindowSize=\"1.0\"")) << written;
+}
+
 TEST_F (StateFixture, NonNeutralColoursRecolourTheSkinsAtConstruction)
 {
     auto centrePixel = [] (const CorvexProcessor&)
