@@ -96,7 +96,8 @@ namespace quartz
     {
         momentary = shouldBeMomentary;
         // The press and the delayed release set the state; a click must not flip it.
-        setClickingTogglesState (! momentary && parameter != nullptr);
+        if (momentary)
+            setClickingTogglesState (false);
     }
 
     //==============================================================================
@@ -143,7 +144,8 @@ namespace quartz
         // The button being released no longer counts as held; only Ctrl can still be.
         if (! e.mods.isCtrlDown())
         {
-            if (! getClickingTogglesState())
+            // A momentary button goes off with its own release, which tells the listeners.
+            if (! getClickingTogglesState() && ! momentary)
                 startTimer (pushReleaseMs);
 
             if (momentary && momentaryPressed)

@@ -87,7 +87,7 @@ namespace quartz
 
     void QuartzKnob::refreshFromParameter()
     {
-        if (parameter == nullptr || dragUnderway || isMouseButtonDown())
+        if (parameter == nullptr || dragDepth > 0 || isMouseButtonDown())
             return;
 
         const auto value = (double) parameter->getValue();
@@ -109,14 +109,19 @@ namespace quartz
     }
 
     //==============================================================================
+    // Drags nest: a double-click's return to the default arrives inside the
+    // press that began the click, and the host gets one gesture for both.
     void QuartzKnob::startedDragging()
     {
-        dragUnderway = true;
+        ++dragDepth;
     }
 
     void QuartzKnob::stoppedDragging()
     {
-        dragUnderway = false;
+        if (--dragDepth > 0)
+            return;
+
+        dragDepth = 0;
         endGestureIfOpen();
     }
 
@@ -129,7 +134,7 @@ namespace quartz
 
         const auto value = (float) getValue();
 
-        if (dragUnderway)
+        if (dragDepth > 0)
         {
             // One gesture from the drag's first change to its release.
             if (! gestureOpen)

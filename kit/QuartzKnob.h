@@ -210,7 +210,8 @@ namespace quartz
 
         // The parameter and its host gestures.
         juce::RangedAudioParameter* parameter = nullptr;
-        bool dragUnderway = false, gestureOpen = false;
+        int dragDepth = 0;
+        bool gestureOpen = false;
 
         // Drawing.
         int scale = 1;

@@ -500,3 +500,41 @@ TEST (KnobFace, TinyAreasDrawNothingAndTheBipolarArcShowsItsMiddle)
         EXPECT_EQ (pixel.getRed() > pixel.getBlue(), c.red) << pixel.toDisplayString (true);
     }
 }
+
+TEST_F (KnobFixture, LabelShowsTheNameWhenIdleAndTheValueWhileHovered)
+{
+    attach (CorvexProcessor::slewTime, QuartzKnob::labelDisplay);
+    auto& p = parameter (CorvexProcessor::slewTime);
+    knob.setShowNameWhenIdle (true);
+    EXPECT_EQ (knob.getValueLabel().getText(), "Slew Time");
+
+    knob.mouseEnter (mouseAt (knob, { 5, 5 }, {}));
+    corvex::test::pumpMessages (300);
+    EXPECT_EQ (knob.getValueLabel().getText(), p.getText (p.getValue(), 50));
+
+    knob.mouseExit (mouseAt (knob, { -5, -5 }, {}));
+    corvex::test::pumpMessages (600);
+    EXPECT_EQ (knob.getValueLabel().getText(), "Slew Time");
+}
+
+TEST_F (KnobFixture, DoubleClickInsideItsPressAndALaterDragAreOneGesture)
+{
+    attach (CorvexProcessor::swell);
+    auto& p = parameter (CorvexProcessor::swell);
+    p.setValueNotifyingHost (0.9f);
+    knob.refreshFromParameter();
+    HostLog log (p);
+
+    // The second click's press, the double-click, then a drag before the release.
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    knob.mouseDown (mouseAt (knob, { 20, 20 }, left, { 20, 20 }, 2));
+    knob.mouseDoubleClick (mouseAt (knob, { 20, 20 }, left, { 20, 20 }, 2));
+    EXPECT_NEAR (p.getValue(), p.getDefaultValue(), 1e-6);
+    knob.mouseDrag (mouseAt (knob, { 20, 0 }, left, { 20, 20 }, 2));
+    knob.mouseUp (mouseAt (knob, { 20, 0 }, left, { 20, 20 }, 2));
+
+    EXPECT_EQ (log.begins, 1);
+    EXPECT_EQ (log.ends, 1);
+    EXPECT_EQ (log.valuesOutsideGesture, 0);
+    EXPECT_EQ (log.badNesting, 0);
+}
