@@ -1,5 +1,7 @@
 #include "CorvexProcessor.h"
 
+#include "editor/CorvexEditor.h"
+
 #include "CorvexDivisions.h"
 #include "CorvexPluginFactory.h"
 
@@ -202,6 +204,11 @@ void CorvexProcessor::requestEngineClear() noexcept
 {
     for (auto& engine : engines)
         engine.requestClear();
+}
+
+juce::AudioProcessorEditor* CorvexProcessor::createEditor()
+{
+    return new CorvexEditor (*this);
 }
 
 //==============================================================================

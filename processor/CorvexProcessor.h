@@ -46,8 +46,9 @@ public:
     using juce::AudioProcessor::processBlock;
     void reset() override;
 
-    bool hasEditor() const override                 { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override                 { return true; }
+    /** A new CorvexEditor for this processor. */
+    juce::AudioProcessorEditor* createEditor() override;
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -128,6 +129,8 @@ public:
 
     /** The look-and-feel of the editor and every widget. */
     quartz::QuartzLookAndFeel& getLookAndFeel() const noexcept  { return *lookAndFeel; }
+    /** The process-wide skins the panel is drawn from. */
+    quartz::SharedData& getSharedData() const noexcept          { return *sharedData; }
 
     /** The news feed, fetched once at construction; its notices fill the
         editor's notification window. */

@@ -894,8 +894,9 @@ void knobRow (Graphics& g)
         rotaryScale (g, knob.getCentre(), radius + 4.5f, radius + 7.5f, 11);
     }
 
-    const auto knobsCentre = (toRectangle (layout::knob (0)).getX() + toRectangle (layout::knob (layout::numKnobs - 1)).getRight()) * 0.5f;
-    headingTab (g, "CLOCKED DELAY", knobsCentre, well.getY());
+    // Between the sync and envelope buttons, which stand up into the well's edge.
+    const auto headingCentre = (toRectangle (layout::delaySyncSwitch).getRight() + toRectangle (layout::noiseEnvelopeSwitch).getX()) * 0.5f;
+    headingTab (g, "CLOCKED DELAY", headingCentre, well.getY());
     headingTab (g, "ROUTING", (toRectangle (layout::stereoSwitch).getX() + toRectangle (layout::sendSwitch).getRight()) * 0.5f,
                 well.getY());
 }

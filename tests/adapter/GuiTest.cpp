@@ -283,7 +283,13 @@ TEST (ClapGuiInAHost, DrawsEveryControlOnItsPlaceOfTheBackground)
         const auto bare = skinAt (x, y);
         const int difference = std::abs ((int) (shown >> 16) - bare[0]) + std::abs ((int) ((shown >> 8) & 0xff) - bare[1])
                                + std::abs ((int) (shown & 0xff) - bare[2]);
-        EXPECT_GT (difference, 24) << name << " at " << x << ", " << y << " looks like the bare background";
+
+        // Tempo sync exists only in "Modern"; the default mode is "Vintage",
+        // so its switch is hidden and the background shows.
+        if (name == "delay sync")
+            EXPECT_LE (difference, 24) << "the delay sync switch shows in Vintage mode";
+        else
+            EXPECT_GT (difference, 24) << name << " at " << x << ", " << y << " looks like the bare background";
     }
 }
 

@@ -1,0 +1,63 @@
+// The top bar's two menus opened by a click in a host's window, as a user
+// opens them, with a screenshot of each for people to look at.
+
+#include "AdapterTestSupport.h"
+
+#include <clap/ext/gui.h>
+
+#include <cstdlib>
+
+using namespace corvex;
+
+namespace
+{
+struct MenuCase
+{
+    const char* name;
+    int clickX, clickY;      // the button, in window pixels at scale 1
+    int probeX, probeY;      // a point the menu covers, dark panel without it
+};
+
+// Options: the "..." button; the menu opens below it, to its left. Logo:
+// the maker's logo and name; the menu opens below them.
+const MenuCase menus[] { { "options-menu", 769, 47, 760, 200 }, { "logo-menu", 86, 49, 110, 150 } };
+
+uint32_t brightness (uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff);
+}
+} // namespace
+
+TEST (TopBarMenusInAHost, AClickOpensEachMenuOverThePanel)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display: the test command runs under xvfb-run";
+    if (auto instance = test::createCorvex(); instance == nullptr || ! instance->hasExtension (CLAP_EXT_GUI))
+        GTEST_SKIP() << "the processor has no editor";
+
+    const auto folder = std::filesystem::path (CORVEX_TEST_OUTPUT_DIR) / "adapter" / "gui";
+    std::filesystem::create_directories (folder);
+
+    for (const auto& menu : menus)
+    {
+        const auto picture = folder / (std::string (menu.name) + ".png");
+
+        // A host process on a busy machine may take the click before the
+        // editor is ready for it: up to three openings, each a fresh host.
+        uint32_t shown = 0;
+        for (int attempt = 0; attempt < 3 && shown <= 3u * 160u; ++attempt)
+        {
+            const auto result = test::runHostTool ("editor --seconds 1 --click " + std::to_string (menu.clickX) + ","
+                                                   + std::to_string (menu.clickY) + " --screenshot '" + picture.string() + "'");
+            ASSERT_EQ (result.exitCode, 0) << menu.name << ": " << result.err;
+
+            std::string error;
+            const auto shot = host::readPng (picture.string(), &error);
+            ASSERT_TRUE (shot.has_value()) << menu.name << ": " << error;
+            shown = brightness (shot->pixel ((uint32_t) menu.probeX, (uint32_t) menu.probeY));
+        }
+
+        // The menus are light; the panel under them is dark.
+        EXPECT_GT (shown, 3u * 160u) << menu.name;
+    }
+}

@@ -1,0 +1,46 @@
+#include "EditorTestSupport.h"
+#include "support/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// For people: the whole editor as a host shows it, at 100 % and 125 %, with
+// the default values and with a second set that moves every control.
+TEST (EditorPictures, WholeEditorAtTwoSizesAndTwoSettings)
+{
+    using P = CorvexProcessor;
+
+    for (auto scale : { 1.0, 1.25 })
+    {
+        for (int set = 0; set < 2; ++set)
+        {
+            corvex::test::EditorRig rig (scale);
+
+            if (set == 1)
+            {
+                const P::ParameterIndex on[] = { P::echo2, P::echo3, P::swell2, P::swell4, P::delaySync, P::noiseEnvelope };
+                const P::ParameterIndex off[] = { P::echo1, P::swell1, P::mode, P::stereo, P::send };
+                for (auto index : on)
+                    rig.set (index, 1.0f);
+                for (auto index : off)
+                    rig.set (index, 0.0f);
+
+                const float faders[] = { 0.2f, 0.85f, 0.6f, 0.35f, 0.75f, 0.1f, 0.55f, 0.45f };
+                for (int i = 0; i < 8; ++i)
+                    rig.set ((P::ParameterIndex) (P::gyrofaneSpeed + i), faders[i]);
+
+                const float knobs[] = { 0.9f, 0.3f, 0.15f, 0.6f, 0.75f };
+                for (int i = 0; i < 5; ++i)
+                    rig.set ((P::ParameterIndex) (P::baseDelay + i), knobs[i]);
+            }
+
+            corvex::test::pumpMessages (120);
+            const auto width = rig.editor->getWidth(), height = rig.editor->getHeight();
+            const auto image = rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
+            EXPECT_EQ (image.getWidth(), width);
+
+            const auto name = "editor/editor_" + juce::String (width) + "x" + juce::String (height)
+                            + (set == 0 ? "_defaults" : "_second_set") + ".png";
+            EXPECT_TRUE (corvex::test::writePicture (image, name));
+        }
+    }
+}

@@ -1,0 +1,229 @@
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using corvex::test::EditorRig;
+using corvex::test::pumpMessages;
+using P = CorvexProcessor;
+
+namespace
+{
+    juce::StringArray lockedWidgets (CorvexPluginWindow& window)
+    {
+        juce::StringArray names;
+        for (auto* knob : window.getKnobList())
+            if (knob->isLocked())
+                names.add (knob->getParameter()->getName (50));
+        for (auto* button : window.getButtonList())
+            if (button->isLocked())
+                names.add (button->getParameter()->getName (50));
+        return names;
+    }
+
+    quartz::QuartzButton* buttonFor (CorvexPluginWindow& window, const juce::String& name)
+    {
+        for (auto* button : window.getButtonList())
+            if (button->getParameter()->getName (50) == name)
+                return button;
+        return nullptr;
+    }
+
+    void setLockList (P& processor, const juce::String& list)
+    {
+        processor.setLockedParameters (juce::StringArray::fromTokens (list, "|", ""));
+    }
+}
+
+// The lock badges follow the stored list once timer 1 has run; the three
+// lock messages act on every widget.
+TEST (PluginWindow, LockListBadgesAndLockMessages)
+{
+    struct Case { const char* stored; const char* lockedAfterTimer; };
+    const Case cases[] = {
+        { "Tone|Dry|Mode", "Dry|Tone|Mode" },     // knob-list order, then button-list order
+        { "Tone|Nope", "Tone" },                   // a name no widget has changes nothing
+        { "", "" },
+    };
+
+    std::vector<std::unique_ptr<EditorRig>> rigs;
+    for (const auto& c : cases)
+    {
+        rigs.push_back (std::make_unique<EditorRig>());
+        setLockList (*rigs.back()->processor, c.stored);
+        rigs.back()->editor = std::make_unique<CorvexEditor> (*rigs.back()->processor);
+        EXPECT_TRUE (lockedWidgets (rigs.back()->window()).isEmpty()) << "locked before timer 1";
+    }
+
+    pumpMessages (1200);
+
+    for (size_t i = 0; i < rigs.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].stored);
+        auto& window = rigs[i]->window();
+        EXPECT_EQ (lockedWidgets (window).joinIntoString ("|"), cases[i].lockedAfterTimer);
+
+        if (auto* mode = buttonFor (window, "Mode"); mode->isLocked())
+            EXPECT_TRUE (mode->isLockBadgeVisible());
+    }
+
+    // Lock all, then unlock all: a button the user cannot unlock keeps its mark.
+    auto& rig = *rigs[0];
+    auto& window = rig.window();
+    auto* send = buttonFor (window, "Send");
+    send->setLockable (false);
+
+    window.actionListenerCallback (quartz::ActionMessage::lockParameterAll);
+    EXPECT_EQ (lockedWidgets (window).size(), 13 + 14);
+    EXPECT_EQ (rig.processor->getLockedParameters().size(), 13 + 14);
+    EXPECT_FALSE (send->isLockBadgeVisible());
+
+    window.actionListenerCallback (quartz::ActionMessage::unlockParameterAll);
+    EXPECT_EQ (lockedWidgets (window), juce::StringArray ("Send"));
+    EXPECT_EQ (rig.processor->getLockedParameterString(), "Send");
+
+    // One widget's own change rebuilds the list from the widgets.
+    window.getKnobList()[4]->setLocked (true);
+    window.actionListenerCallback (quartz::ActionMessage::lockParameterUpdate);
+    EXPECT_EQ (rig.processor->getLockedParameterString(), "Tone|Send");
+
+    window.actionListenerCallback ("midiLearning");
+    EXPECT_EQ (rig.processor->getLockedParameterString(), "Tone|Send");
+}
+
+TEST (PluginWindow, LabelColoursFollowTheirParameters)
+{
+    EditorRig rig;
+    auto& window = rig.window();
+    auto colourOf = [&] (const juce::String& text, int nth = 0)
+    {
+        juce::Label* found = nullptr;
+        int seen = 0;
+        for (auto* child : window.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == text && seen++ == nth)
+                found = label;
+        return found != nullptr ? found->findColour (juce::Label::textColourId) : juce::Colours::transparentBlack;
+    };
+
+    const juce::Colour lit (0xffba6b36), dark (0xff202020), plain (0xffd2d2d2);
+
+    struct Case { float value; bool on; };
+    for (const auto& c : { Case { 0.0f, false }, Case { 0.49f, false }, Case { 0.5f, true }, Case { 1.0f, true } })
+    {
+        SCOPED_TRACE (c.value);
+        rig.set (P::echo2, c.value);
+        rig.set (P::swell3, c.value);
+        rig.set (P::mode, c.value);
+        rig.set (P::stereo, c.value);
+        rig.set (P::send, c.value);
+        pumpMessages (80);
+
+        EXPECT_EQ (colourOf ("II", 0), c.on ? lit : dark);      // the echo row's numeral
+        EXPECT_EQ (colourOf ("III", 1), c.on ? lit : dark);     // the swell row's
+        EXPECT_EQ (colourOf ("VINTAGE"), c.on ? lit : plain);
+        EXPECT_EQ (colourOf ("MODERN"), c.on ? plain : lit);
+        EXPECT_EQ (colourOf ("STEREO"), c.on ? lit : plain);
+        EXPECT_EQ (colourOf ("MONO"), c.on ? plain : lit);
+        EXPECT_EQ (colourOf ("SEND"), c.on ? lit : plain);
+    }
+}
+
+// A preset chosen in the box is loaded by its full path, shown at once and
+// heard without the old echoes.
+TEST (PluginWindow, PresetChangeShowsNewValuesAndClearsTheEngines)
+{
+    EditorRig rig;
+    auto& processor = *rig.processor;
+
+    const auto folder = juce::File (processor.getSettingsStore().getPresetsFolder());
+    ASSERT_TRUE (folder.getChildFile ("Bright").createDirectory());
+    const auto preset = folder.getChildFile ("Bright").getChildFile ("Lead.hbp");
+    {
+        P source;
+        source.getParameter (P::tone).setValueNotifyingHost (0.9f);
+        source.getParameter (P::echo).setValueNotifyingHost (0.1f);
+        source.getParameter (P::echo4).setValueNotifyingHost (1.0f);
+        source.getParameter (P::noiseLevel).setValueNotifyingHost (0.0f);   // silence stays silent
+        ASSERT_EQ (source.writePresetFile (preset), "");
+    }
+    // A preset of the same name elsewhere: the box's text alone would be ambiguous.
+    {
+        P other;
+        other.getParameter (P::tone).setValueNotifyingHost (0.2f);
+        ASSERT_EQ (other.writePresetFile (folder.getChildFile ("Lead.hbp")), "");
+    }
+
+    // Echoes in the delay lines before the change.
+    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    block.setSample (0, 0, 1.0f);
+    block.setSample (1, 0, 1.0f);
+    processor.processBlock (block, midi);
+
+    auto& window = rig.window();
+    auto& box = window.getPresetBox();
+    box.selectPreset (preset.getFullPathName(), false, true);
+    window.changeListenerCallback (&box);
+
+    EXPECT_EQ (processor.getCurrentPresetPath(), preset.getFullPathName());
+    EXPECT_NEAR (processor.getParameter (P::tone).getValue(), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (window.getKnobList()[4]->getValue(), 0.9, 1.0e-6) << "the knob waits for the refresh timer";
+    EXPECT_TRUE (window.getButtonList()[4]->getToggleState()) << "the echo 4 switch waits for the refresh timer";
+
+    float peak = 0.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        block.clear();
+        processor.processBlock (block, midi);
+        peak = juce::jmax (peak, block.getMagnitude (0, 256));
+    }
+    EXPECT_LT (peak, 1.0e-4f) << "the old echo survived the preset change";
+
+    // No selection: nothing is loaded.
+    processor.getParameter (P::tone).setValueNotifyingHost (0.3f);
+    box.selectPreset ("/nowhere/Gone.hbp", false, true);
+    box.rescanPresets (true);
+    window.changeListenerCallback (&box);
+    EXPECT_NEAR (processor.getParameter (P::tone).getValue(), 0.3f, 1.0e-6f);
+}
+
+// A brightness rebuild gives the same panel, not a doubled one, and the
+// editor may close while it is under way.
+TEST (PluginWindow, RebuildKeepsThePanelAndSurvivesClosing)
+{
+    EditorRig rig;
+    auto& window = rig.window();
+    const auto children = window.getNumChildComponents();
+    const auto knobs = window.getKnobList();
+    const auto buttons = window.getButtonList();
+
+    rig.processor->brightness = 0.1f;
+    window.updateGraphics();
+    EXPECT_TRUE (window.getLoadingOverlay().isVisible());
+    for (int i = 0; i < 300 && window.getLoadingOverlay().isVisible(); ++i)
+        pumpMessages (10);
+
+    EXPECT_FALSE (window.getLoadingOverlay().isVisible());
+    EXPECT_EQ (window.getNumChildComponents(), children);
+    EXPECT_EQ (window.getKnobList(), knobs);
+    EXPECT_EQ (window.getButtonList(), buttons);
+    ASSERT_NE (window.findLabel ("GYROFANE"), nullptr);
+    EXPECT_EQ (window.getButtonList().front()->getParameter(), &rig.parameter (P::bypass));
+
+    // Closing at once, and closing after the recolouring but before the
+    // rebuild reached the message thread.
+    for (int wait : { 0, 400 })
+    {
+        rig.editor = std::make_unique<CorvexEditor> (*rig.processor);
+        rig.editor->getPluginWindow().updateGraphics();
+        juce::Thread::sleep (wait);
+        rig.editor.reset();
+        pumpMessages (100);
+    }
+    while (rig.processor->getSharedData().isThreadRunning())
+        pumpMessages (10);
+    pumpMessages (50);
+    rig.processor->brightness = 0.0f;
+}

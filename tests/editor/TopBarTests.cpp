@@ -1,0 +1,502 @@
+#include "EditorTestSupport.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Index = CorvexProcessor::ParameterIndex;
+
+    juce::Component* findByTitle (juce::Component& root, const juce::String& title)
+    {
+        for (auto* child : root.getChildren())
+            if (child->getTitle() == title)
+                return child;
+        return nullptr;
+    }
+
+    /** A window whose desktop calls are recorded instead of shown. */
+    struct TopBarFixture : public ::testing::Test
+    {
+        corvex::test::EditorRig rig;
+        juce::StringArray alerts, questions, openedPages;
+        std::function<void()> pendingConfirmation;
+
+        void SetUp() override
+        {
+            auto& desktop = window().desktop;
+            desktop.showAlert = [this] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); };
+            desktop.confirm = [this] (const juce::String& message, const juce::String& title, std::function<void()> onOk)
+            {
+                questions.add (title + ": " + message);
+                pendingConfirmation = std::move (onOk);
+            };
+            desktop.openInBrowser = [this] (const juce::URL& page) { openedPages.add (page.toString (true)); };
+        }
+
+        CorvexPluginWindow& window()                { return rig.window(); }
+        CorvexProcessor& processor()                { return *rig.processor; }
+        juce::File presetsFolder()                  { return juce::File (processor().getSettingsStore().getPresetsFolder()); }
+
+        juce::Button& button (const juce::String& title)
+        {
+            auto* component = findByTitle (window(), title);
+            EXPECT_NE (component, nullptr) << title;
+            return *dynamic_cast<juce::Button*> (component);
+        }
+
+        void click (const juce::String& title)
+        {
+            button (title).triggerClick();
+            corvex::test::pumpMessages (30);
+        }
+
+        /** Presets whose "Tone" tells them apart. */
+        juce::File writePreset (const juce::String& name, float tone)
+        {
+            processor().getParameter (Index::tone).setValueNotifyingHost (tone);
+            const auto file = presetsFolder().getChildFile (name + ".hbp");
+            EXPECT_TRUE (processor().writePresetFile (file).isEmpty());
+            return file;
+        }
+
+        float tone()                                { return processor().getParameter (Index::tone).getValue(); }
+
+    };
+}
+
+TEST_F (TopBarFixture, EveryTopBarControlStandsInItsPlace)
+{
+    const std::pair<const char*, juce::Rectangle<int>> expected[] {
+        { "Logo", { 16, 26, 140, 46 } },
+        { "Prev Preset", { 281, 34, 21, 12 } }, { "Next Preset", { 281, 48, 21, 12 } },
+        { "Preset Box", { 302, 34, 202, 25 } },
+        { "Save Preset", { 505, 34, 25, 25 } }, { "Delete Preset", { 537, 34, 25, 25 } },
+        { "Randomizer", { 569, 34, 25, 25 } },
+        { "Notifications", { 731, 37, 20, 20 } }, { "Options", { 759, 37, 20, 20 } },
+        { "Bypass", { 787, 37, 20, 20 } }
+    };
+
+    auto check = [&]
+    {
+        for (const auto& [title, bounds] : expected)
+        {
+            const auto* component = findByTitle (window(), title);
+            ASSERT_NE (component, nullptr) << title;
+            EXPECT_EQ (component->getBounds(), bounds) << title;
+            EXPECT_TRUE (component->isVisible()) << title;
+        }
+
+        const auto& areas = CorvexPluginWindow::topBarBounds;
+        for (int i = 1; i < 7; ++i)
+            EXPECT_TRUE (areas.presetArea.contains (expected[i].second)) << expected[i].first;
+        for (int i = 7; i < 10; ++i)
+            EXPECT_TRUE (areas.notificationsArea.contains (expected[i].second)) << expected[i].first;
+
+        EXPECT_EQ (window().getNoticeBadge().getBounds(), juce::Rectangle<int> (743, 34, 10, 20));
+        EXPECT_EQ (window().getButtonList().front()->getTitle(), "Bypass");
+    };
+
+    check();
+    const auto buttons = window().getButtonList().size();
+    const auto children = window().getNumChildComponents();
+
+    // A graphics rebuild builds the bar again in the same places, once.
+    window().updateGraphics();
+    for (int i = 0; i < 100 && window().getLoadingOverlay().isVisible(); ++i)
+        corvex::test::pumpMessages (20);
+    ASSERT_FALSE (window().getLoadingOverlay().isVisible());
+    check();
+    EXPECT_EQ (window().getButtonList().size(), buttons);
+    EXPECT_EQ (window().getNumChildComponents(), children);
+}
+
+TEST_F (TopBarFixture, PreviousAndNextWrapAroundAndLoadThePreset)
+{
+    const auto a = writePreset ("A", 0.1f), b = writePreset ("B", 0.5f), c = writePreset ("C", 0.9f);
+    window().getPresetBox().selectPreset (a.getFullPathName(), false, true);
+
+    const std::pair<const char*, juce::File> steps[] { { "Prev Preset", c }, { "Prev Preset", b }, { "Next Preset", c }, { "Next Preset", a } };
+    const std::map<juce::File, float> tones { { a, 0.1f }, { b, 0.5f }, { c, 0.9f } };
+
+    for (const auto& [title, expected] : steps)
+    {
+        click (title);
+        EXPECT_EQ (window().getPresetBox().currentPresetText(), expected.getFullPathName()) << title;
+        EXPECT_EQ (processor().getCurrentPresetPath(), expected.getFullPathName()) << title;
+        EXPECT_NEAR (tone(), tones.at (expected), 1.0e-6f) << title;
+    }
+}
+
+TEST_F (TopBarFixture, SavingAddsTheExtensionSelectsAndRemembersThePreset)
+{
+    window().savePresetAs (presetsFolder().getChildFile ("foo"));
+
+    const auto saved = presetsFolder().getChildFile ("foo.hbp");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_TRUE (alerts.isEmpty());
+    EXPECT_EQ (window().getPresetBox().currentPresetText(), saved.getFullPathName());
+    EXPECT_EQ (processor().getCurrentPresetPath(), saved.getFullPathName());
+    EXPECT_EQ (processor().lastPresetFolder, presetsFolder());
+
+    // A chooser closed without a file does nothing.
+    window().savePresetAs (juce::File());
+    EXPECT_TRUE (alerts.isEmpty());
+}
+
+TEST_F (TopBarFixture, AFailedSaveShowsTheAlertAndKeepsTheSelection)
+{
+    const auto a = writePreset ("A", 0.2f);
+    window().getPresetBox().selectPreset (a.getFullPathName(), false, true);
+    processor().setCurrentPresetPath (a.getFullPathName());
+
+    const auto blocker = rig.home.getHome().getChildFile ("not-a-folder");
+    blocker.replaceWithText ("x");
+    window().savePresetAs (blocker.getChildFile ("new"));
+
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_TRUE (alerts[0].startsWith ("Save Preset: "));
+    EXPECT_EQ (window().getPresetBox().currentPresetText(), a.getFullPathName());
+    EXPECT_EQ (processor().getCurrentPresetPath(), a.getFullPathName());
+}
+
+TEST_F (TopBarFixture, DeletingMovesThePresetIntoAFreshTrash)
+{
+    const auto a = writePreset ("Lead", 0.3f);
+    window().getPresetBox().selectPreset (a.getFullPathName(), false, true);
+    const auto trash = rig.home.getDataHome().getChildFile ("Trash");
+    ASSERT_FALSE (trash.exists());
+
+    click ("Delete Preset");
+    ASSERT_EQ (questions, juce::StringArray { "Delete Preset: Are you sure you want to delete Lead?" });
+    EXPECT_TRUE (a.existsAsFile());
+
+    pendingConfirmation();
+    EXPECT_FALSE (a.exists());
+    EXPECT_TRUE (trash.getChildFile ("files/Lead.hbp").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info/Lead.hbp.trashinfo").existsAsFile());
+    EXPECT_TRUE (alerts.isEmpty());
+}
+
+TEST_F (TopBarFixture, ADeleteThatCannotMoveKeepsTheFileAndSaysSo)
+{
+    const auto a = writePreset ("Pad", 0.3f);
+    window().getPresetBox().selectPreset (a.getFullPathName(), false, true);
+    rig.home.getDataHome().getChildFile ("Trash").replaceWithText ("in the way");
+
+    click ("Delete Preset");
+    ASSERT_TRUE (pendingConfirmation != nullptr);
+    pendingConfirmation();
+    EXPECT_TRUE (a.existsAsFile());
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_TRUE (alerts[0].startsWith ("Delete Preset: The preset was kept"));
+}
+
+TEST_F (TopBarFixture, DeleteWithoutASelectedPresetAsksNothing)
+{
+    writePreset ("Pad", 0.3f);
+    window().getPresetBox().rescanPresets (false);
+    ASSERT_TRUE (window().getPresetBox().currentPresetText().isEmpty());
+
+    click ("Delete Preset");
+    EXPECT_TRUE (questions.isEmpty());
+}
+
+namespace
+{
+    /** News switched on, served from a loopback server; the first reply
+        announces nothing new. */
+    struct NewsRig
+    {
+        NewsRig()
+        {
+            server.answer (200, "<HarborlineNews version=\"1.1.0\" kind=\"news\"/>");
+            processor = std::make_unique<CorvexProcessor> (server.getEndpoint());
+            waitForDownload();
+            editor = std::make_unique<CorvexEditor> (*processor);
+        }
+
+        void waitForDownload()
+        {
+            auto& feed = processor->getNotifications();
+            for (int i = 0; i < 300 && (feed.isThreadRunning() || server.getConnectionCount() == 0); ++i)
+                corvex::test::pumpMessages (10);
+        }
+
+        /** A newer version arrives while the editor is open. */
+        void announceNewVersion()
+        {
+            server.answer (200, "<HarborlineNews version=\"9.0.0\" kind=\"important update\"/>");
+            processor->getNotifications().refresh();
+            for (int i = 0; i < 300 && editor->getPluginWindow().getNoticeBadge().amount == 0; ++i)
+                corvex::test::pumpMessages (10);
+        }
+
+        corvex::test::ScopedTemporaryHome home { corvex::test::HomeContents::empty };
+        corvex::test::LoopbackHttpServer server;
+        std::unique_ptr<CorvexProcessor> processor;
+        std::unique_ptr<CorvexEditor> editor;
+    };
+}
+
+TEST (TopBarNews, TheBellShowsTheNoticesAndTheBadgeFollowsLateNews)
+{
+    NewsRig rig;
+    auto& feed = rig.processor->getNotifications();
+    auto& window = rig.editor->getPluginWindow();
+    auto& list = window.getNotificationWindow().getList();
+    auto& bell = *dynamic_cast<juce::Button*> (findByTitle (window, "Notifications"));
+    auto clickBell = [&] { bell.triggerClick(); corvex::test::pumpMessages (30); };
+
+    // No notice: the one fixed entry, without a link.
+    clickBell();
+    ASSERT_EQ (list.getNumEntries(), 1);
+    EXPECT_TRUE (list.getEntry (0)->getOpenableLink().isEmpty());
+    EXPECT_TRUE (window.getNotificationWindow().isVisible());
+    EXPECT_EQ (window.getNoticeBadge().amount, 0);
+
+    // The panel hangs under the bell, inside the editor.
+    const auto panel = window.getNotificationWindow().getPanelBounds();
+    EXPECT_LE (panel.getRight(), bell.getRight());
+    EXPECT_GE (panel.getRight(), bell.getRight() - 10);
+    EXPECT_EQ (panel.getY(), bell.getY() + 24);
+    EXPECT_TRUE (window.getLocalBounds().contains (panel));
+
+    // A newer version announced after the editor opened lights the badge.
+    rig.announceNewVersion();
+    EXPECT_EQ (window.getNoticeBadge().amount, 1);
+
+    clickBell();
+    ASSERT_EQ (list.getNumEntries(), 1);
+    EXPECT_EQ (list.getEntry (0)->getOpenableLink().toString (true), quartz::PluginNotifications::accountPage);
+    EXPECT_EQ (window.getNoticeBadge().amount, 0);
+    EXPECT_FALSE (feed.hasNewNotice());
+    corvex::test::pumpMessages (80);
+    EXPECT_EQ (window.getNoticeBadge().amount, 0);
+
+    // Three notices fill the list (the feed itself gives one at most).
+    juce::Array<quartz::NotificationRecord> three;
+    for (int i = 0; i < 3; ++i)
+        three.add ({ "Title " + juce::String (i), "Message", "#", "news" });
+    window.getNotificationWindow().setNotices (three);
+    window.getNotificationWindow().showNotifications (1);
+    EXPECT_EQ (list.getNumEntries(), 3);
+}
+
+TEST_F (TopBarFixture, RandomizerLeavesBypassSendAndLockedKnobsAlone)
+{
+    auto& knobs = window().getKnobList();
+    quartz::QuartzKnob* toneKnob = nullptr;
+    for (auto* knob : knobs)
+        if (knob->getParameter() == &processor().getParameter (Index::tone))
+            toneKnob = knob;
+    ASSERT_NE (toneKnob, nullptr);
+    toneKnob->setLockable (true);
+    toneKnob->setLocked (true);
+
+    rig.set (Index::tone, 0.123f);
+    rig.set (Index::bypass, 1.0f);
+    rig.set (Index::send, 0.0f);
+
+    corvex::test::GestureCounter counter;
+    for (auto* parameter : processor().getParameters())
+        parameter->addListener (&counter);
+
+    for (int run = 0; run < 20; ++run)
+        click ("Randomizer");
+
+    for (auto* parameter : processor().getParameters())
+        parameter->removeListener (&counter);
+
+    EXPECT_FLOAT_EQ (tone(), 0.123f);
+    EXPECT_EQ (processor().getParameter (Index::bypass).getValue(), 1.0f);
+    EXPECT_EQ (processor().getParameter (Index::send).getValue(), 0.0f);
+    EXPECT_TRUE (processor().softClipEnabled);
+
+    const auto echoIndex = processor().getParameter (Index::echo).getParameterIndex();
+    EXPECT_EQ (counter.begins.size() , counter.ends.size());
+    EXPECT_EQ (counter.begins.indexOf (processor().getParameter (Index::tone).getParameterIndex()), -1);
+    EXPECT_EQ (counter.begins.indexOf (processor().getParameter (Index::bypass).getParameterIndex()), -1);
+    EXPECT_EQ (counter.begins.indexOf (processor().getParameter (Index::send).getParameterIndex()), -1);
+    int echoGestures = 0;
+    for (auto index : counter.begins)
+        echoGestures += index == echoIndex ? 1 : 0;
+    EXPECT_EQ (echoGestures, 20);
+
+    // The knobs show the new values at once.
+    for (auto* knob : knobs)
+        EXPECT_NEAR (knob->getValue(), knob->getParameter()->getValue(), 1.0e-4) << knob->getParameter()->getName (50);
+}
+
+namespace
+{
+    /** Puts the editor in a focused window of its own. A popup menu places
+        itself on the screen's displays, even as a child component, and
+        closes at once unless a window of the process has the focus: this
+        needs a display (the test command runs under Xvfb). */
+    bool showFocused (juce::Component& editor)
+    {
+        if (! corvex::test::openDisplayForDesktopWindows())
+            return false;
+
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        editor.setWantsKeyboardFocus (true);
+        editor.toFront (true);
+        editor.grabKeyboardFocus();
+        return true;
+    }
+
+    void writeEditorPicture (juce::Component& editor, const juce::String& name)
+    {
+        corvex::test::pumpMessages (150);
+        EXPECT_TRUE (corvex::test::writePicture (editor.createComponentSnapshot (editor.getLocalBounds()), "editor/" + name));
+    }
+}
+
+// For people: the top bar's menus as the editor shows them.
+TEST_F (TopBarFixture, PicturesOfTheMenus)
+{
+    auto& editor = *rig.editor;
+    if (! showFocused (editor))
+        GTEST_SKIP() << "no display";
+
+    window().getPresetBox().selectPreset (writePreset ("Warm Tape", 0.4f).getFullPathName(), false, true);
+
+    auto picture = [&] (const juce::String& name) { writeEditorPicture (editor, name); };
+
+    click ("Options");
+    picture ("options_menu.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    corvex::test::pumpMessages (50);
+
+    click ("Logo");
+    picture ("logo_menu.png");
+    juce::PopupMenu::dismissAllActiveMenus();
+    corvex::test::pumpMessages (50);
+}
+
+TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
+{
+    NewsRig rig;
+    auto& editor = *rig.editor;
+    if (! showFocused (editor))
+        GTEST_SKIP() << "no display";
+
+    rig.announceNewVersion();
+    writeEditorPicture (editor, "top_bar_with_news_badge.png");
+    dynamic_cast<juce::Button*> (findByTitle (editor.getPluginWindow(), "Notifications"))->triggerClick();
+    writeEditorPicture (editor, "news_list.png");
+}
+
+//==============================================================================
+namespace
+{
+    /** Runs an entry of the window's options menu as a click on it does. */
+    void chooseOption (CorvexPluginWindow& window, const juce::String& path)
+    {
+        window.initMorePopupMenu();
+        const auto* menu = &window.getOptionsMenu();
+        juce::StringArray names;
+        names.addTokens (path, "/", {});
+
+        for (int level = 0; level < names.size(); ++level)
+        {
+            const juce::PopupMenu::Item* found = nullptr;
+            for (juce::PopupMenu::MenuItemIterator it (*menu); it.next();)
+                if (it.getItem().text == names[level])
+                    found = &it.getItem();
+
+            ASSERT_NE (found, nullptr) << path;
+
+            if (level + 1 < names.size())
+            {
+                ASSERT_NE (found->subMenu, nullptr) << path;
+                menu = found->subMenu.get();
+            }
+            else
+            {
+                ASSERT_TRUE (found->action != nullptr) << path;
+                found->action();
+            }
+        }
+    }
+}
+
+TEST_F (TopBarFixture, LeftHandedMouseReachesEveryKnobAndButtonAndLaterEditors)
+{
+    chooseOption (window(), "Left-Handed Mouse");
+    ASSERT_TRUE (processor().lhMouse);
+
+    auto expectAll = [] (CorvexPluginWindow& w, bool on)
+    {
+        for (auto* knob : w.getKnobList())
+            EXPECT_EQ (knob->isLeftHanded(), on) << knob->getParameter()->getName (50);
+        for (auto* button : w.getButtonList())
+            EXPECT_EQ (button->isLeftHanded(), on) << button->getTitle();
+    };
+    expectAll (window(), true);
+
+    rig.editor.reset();
+    rig.editor = std::make_unique<CorvexEditor> (processor());
+    expectAll (window(), true);
+
+    SetUp();
+    chooseOption (window(), "Left-Handed Mouse");
+    expectAll (window(), false);
+}
+
+TEST_F (TopBarFixture, BrightnessReachesTheSkinsRebuildsThePanelAndIsWritten)
+{
+    const auto before = processor().getSharedData().getSkin (quartz::SharedData::backgroundSkin).getPixelAt (400, 400);
+
+    chooseOption (window(), "Look/Brightness/+30%");
+    EXPECT_TRUE (window().getLoadingOverlay().isVisible());
+    for (int i = 0; i < 200 && window().getLoadingOverlay().isVisible(); ++i)
+        corvex::test::pumpMessages (20);
+    ASSERT_FALSE (window().getLoadingOverlay().isVisible());
+
+    EXPECT_FLOAT_EQ (processor().getSharedData().getBrightness(), 0.3f);
+    const auto after = processor().getSharedData().getSkin (quartz::SharedData::backgroundSkin).getPixelAt (400, 400);
+    EXPECT_GT (after.getBrightness(), before.getBrightness());
+    EXPECT_EQ (window().getButtonList().front()->getTitle(), "Bypass");
+
+    quartz::SettingsStore reader ("Corvex", "Harborline");
+    reader.loadProductSettings (true);
+    EXPECT_NEAR (reader.getProductDouble ("Brightness", 0.0), 0.3, 1.0e-6);
+
+    chooseOption (window(), "Look/Reset");
+    for (int i = 0; i < 200 && window().getLoadingOverlay().isVisible(); ++i)
+        corvex::test::pumpMessages (20);
+    EXPECT_EQ (processor().getSharedData().getBrightness(), 0.0f);
+    EXPECT_EQ (processor().getSharedData().getSkin (quartz::SharedData::backgroundSkin).getPixelAt (400, 400), before);
+}
+
+TEST_F (TopBarFixture, WindowSizeEntriesResizeTheEditor)
+{
+    chooseOption (window(), "Window Size/75%");
+    EXPECT_EQ (rig.editor->getWidth(), 637);
+    EXPECT_EQ (rig.editor->getHeight(), 502);
+    chooseOption (window(), "Window Size/125%");
+    EXPECT_EQ (rig.editor->getWidth(), 1062);
+    EXPECT_EQ (rig.editor->getHeight(), 837);
+}
+
+TEST (TopBarNews, SwitchingNotificationsOffStopsTheNextFetch)
+{
+    NewsRig rig;
+    const auto connections = rig.server.getConnectionCount();
+    ASSERT_GT (connections, 0);
+
+    chooseOption (rig.editor->getPluginWindow(), "Notifications");
+    rig.processor->getNotifications().refresh();
+    corvex::test::pumpMessages (100);
+    EXPECT_FALSE (rig.processor->getNotifications().isThreadRunning());
+    EXPECT_EQ (rig.server.getConnectionCount(), connections);
+
+    chooseOption (rig.editor->getPluginWindow(), "Notifications");
+    rig.processor->getNotifications().refresh();
+    rig.waitForDownload();
+    EXPECT_EQ (rig.server.getConnectionCount(), connections + 1);
+}
