@@ -373,6 +373,12 @@ TEST_F (TopBarFixture, PicturesOfTheMenus)
 
     click ("Logo");
     picture ("logo_menu.png");
+
+    // Its pages open through the window's browser hook, never in a test's browser.
+    for (juce::PopupMenu::MenuItemIterator it (window().getLogoMenu()); it.next();)
+        it.getItem().action();
+    ASSERT_EQ (openedPages.size(), 6);
+    EXPECT_EQ (openedPages[0], "https://www.harborline.example/");
     juce::PopupMenu::dismissAllActiveMenus();
     corvex::test::pumpMessages (50);
 }
