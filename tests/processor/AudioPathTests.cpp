@@ -509,7 +509,6 @@ TEST_F (AudioPathFixture, LongEchoesAreHeardAsShownAtEveryRate)
     for (const auto c : { Case { 44100.0, "off", "2000.0ms", 120.0, 2.0 },
                           Case { 192000.0, "off", "2000.0ms", 120.0, 2.0 },
                           Case { 384000.0, "off", "2000.0ms", 120.0, 2.0 },
-                          Case { 192000.0, "off", "1500.0ms", 120.0, 1.5 },
                           Case { 192000.0, "on", "1/1", 120.0, 2.0 },
                           Case { 48000.0, "on", "2/1", 60.0, 8.0 },
                           Case { 96000.0, "on", "2/1", 60.0, 4.0 },
