@@ -1,4 +1,5 @@
 #include "kit/AboutWindow.h"
+#include "kit/QuartzLookAndFeel.h"
 
 #include "BinaryData.h"
 
@@ -92,11 +93,11 @@ void AboutWindow::layOut()
 {
     const auto px = panelX, py = panelY, pw = panelWidth;
 
-    logo = juce::Drawable::createFromImageData (BinaryData::harborlinelogo_svg, (size_t) BinaryData::harborlinelogo_svgSize);
+    logo = quartz::QuartzLookAndFeel::copyDrawable (*this, BinaryData::harborlinelogo_svg, BinaryData::harborlinelogo_svgSize,
+                                                    findColour (juce::Label::textColourId));
 
     if (logo != nullptr)
     {
-        logo->replaceColour (juce::Colours::black, findColour (juce::Label::textColourId));
         logo->setTransformToFit (juce::Rectangle<int> (px, py + 11, pw, 48).toFloat(), juce::RectanglePlacement::centred);
         addAndMakeVisible (*logo);
         logo->setInterceptsMouseClicks (false, false);

@@ -1,4 +1,5 @@
 #include "kit/NotificationWindow.h"
+#include "kit/QuartzLookAndFeel.h"
 
 #include "kit/QuartzSmallWidgets.h"
 
@@ -62,14 +63,13 @@ namespace quartz
 
         const auto chosen = iconFor (kind);
         iconName = chosen.name;
-        icon = juce::Drawable::createFromImageData (chosen.data, (size_t) chosen.size);
+        icon = QuartzLookAndFeel::copyDrawable (*this, chosen.data, chosen.size, ink);
 
         if (icon != nullptr)
         {
             addAndMakeVisible (*icon);
             icon->setInterceptsMouseClicks (false, false);
             icon->setTransformToFit ({ 5.0f, 5.0f, 15.0f, 15.0f }, juce::RectanglePlacement::centred);
-            icon->replaceColour (juce::Colours::black, ink);
         }
 
         repaint();

@@ -1,4 +1,5 @@
 #include "kit/QuartzContextMenu.h"
+#include "kit/QuartzLookAndFeel.h"
 
 #include "BinaryData.h"
 
@@ -64,11 +65,9 @@ namespace quartz
 
     std::unique_ptr<juce::Drawable> QuartzContextMenu::createLockIcon (bool closed) const
     {
-        auto icon = closed ? juce::Drawable::createFromImageData (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize)
-                           : juce::Drawable::createFromImageData (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize);
-        if (icon != nullptr)
-            icon->replaceColour (juce::Colours::black, owner.findColour (juce::Label::textColourId));
-        return icon;
+        const auto colour = owner.findColour (juce::Label::textColourId);
+        return closed ? QuartzLookAndFeel::copyDrawable (owner, BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, colour)
+                      : QuartzLookAndFeel::copyDrawable (owner, BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, colour);
     }
 
     void QuartzContextMenu::addMidiLearnItems (juce::PopupMenu& target, bool asSubMenu)

@@ -108,6 +108,21 @@ namespace quartz
         return quartz != nullptr ? quartz->getDrawable (data, size, blackReplacement) : nullptr;
     }
 
+    std::unique_ptr<juce::Drawable> QuartzLookAndFeel::copyDrawable (juce::Component& component, const void* data, int size,
+                                                                     juce::Colour blackReplacement)
+    {
+        if (auto* cached = findDrawable (component, data, size, blackReplacement))
+            return cached->createCopy();
+
+        if (dynamic_cast<QuartzLookAndFeel*> (&component.getLookAndFeel()) != nullptr || data == nullptr || size <= 0)
+            return nullptr;
+
+        auto parsed = juce::Drawable::createFromImageData (data, (size_t) size);
+        if (parsed != nullptr)
+            parsed->replaceColour (juce::Colours::black, blackReplacement);
+        return parsed;
+    }
+
     //==============================================================================
     int QuartzLookAndFeel::getMinimumScrollbarThumbSize (juce::ScrollBar& bar)
     {

@@ -37,6 +37,14 @@ namespace quartz
         static const juce::Drawable* findDrawable (juce::Component& component, const void* data, int size,
                                                    juce::Colour blackReplacement);
 
+        /** A drawable of the component's own, copied from that cache (a copy
+            is far cheaper than parsing the SVG again), with its black
+            replaced; parsed afresh only under another look-and-feel. For
+            icons that are children of their widget. nullptr when the bytes
+            do not decode. */
+        static std::unique_ptr<juce::Drawable> copyDrawable (juce::Component& component, const void* data, int size,
+                                                             juce::Colour blackReplacement);
+
         //==============================================================================
         int getMinimumScrollbarThumbSize (juce::ScrollBar&) override;
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;

@@ -141,3 +141,30 @@ TEST (Panel, ClicksOnTheBackgroundReachTheWindow)
     const auto* hit = window.getComponentAt (juce::Point<int> (30, 400));
     EXPECT_EQ (hit, &window) << "the background image took the click";
 }
+
+// No two texts of the panel run into each other, at the fonts they are drawn in.
+TEST (Panel, NoTwoLabelTextsOverlap)
+{
+    EditorRig rig;
+    struct Text { juce::String text; juce::Rectangle<float> area; };
+    std::vector<Text> texts;
+
+    for (auto* child : rig.window().getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+        if (label == nullptr || ! label->isVisible() || label->getText().isEmpty())
+            continue;
+
+        const auto font = label->getFont();
+        const auto width = font.getStringWidthFloat (label->getText());
+        ASSERT_LE (width, (float) label->getWidth()) << label->getText().toStdString() << " does not fit its label";
+        texts.push_back ({ label->getText(), juce::Rectangle<float> (width, font.getAscent())
+                                                 .withCentre (label->getBounds().toFloat().getCentre()) });
+    }
+    ASSERT_GT (texts.size(), 30u);
+
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE (texts[i].area.intersects (texts[j].area))
+                << texts[i].text.toStdString() << " runs into " << texts[j].text.toStdString();
+}

@@ -210,6 +210,8 @@ TEST (PluginWindow, RebuildKeepsThePanelAndSurvivesClosing)
     EXPECT_EQ (window.getKnobList(), knobs);
     EXPECT_EQ (window.getButtonList(), buttons);
     ASSERT_NE (window.findLabel ("GYROFANE"), nullptr);
+    // The rebuilt labels take their colours again (the default mode is lit).
+    EXPECT_EQ (window.findLabel ("VINTAGE")->findColour (juce::Label::textColourId), juce::Colour (0xffba6b36));
     EXPECT_EQ (window.getButtonList().front()->getParameter(), &rig.parameter (P::bypass));
 
     // Closing at once, and closing after the recolouring but before the

@@ -81,8 +81,11 @@ TEST_F (EditBubbleFocus, ReturnSetsTheValueAndEscapeClosesWithTheFocusInTheField
     EXPECT_TRUE (field->hasKeyboardFocus (true));
     EXPECT_TRUE (knob.getEditBubbleComponent()->isVisible());
 
+    // The bubble closes 250 ms after Escape and then fades: wait for the
+    // fade it needs (a loaded machine runs the animator late), not a fixed time.
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    corvex::test::pumpMessages (700);
+    for (int i = 0; i < 300 && knob.getEditBubbleComponent()->isVisible(); ++i)
+        corvex::test::pumpMessages (10);
     EXPECT_FALSE (knob.getEditBubbleComponent()->isVisible());
     EXPECT_EQ (log.begins, 1);
 }

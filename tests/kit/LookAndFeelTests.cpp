@@ -672,3 +672,44 @@ TEST (LookAndFeel, WritesWidgetSheet)
     juce::PNGImageFormat png;
     EXPECT_TRUE (png.writeImageToStream (sheet, stream));
 }
+
+// Icons that are children of their widget get a copy of the cached drawable;
+// under another look-and-feel they are parsed on their own.
+TEST (DrawableCache, WidgetsCopyTheCachedIcon)
+{
+    QuartzLookAndFeel lookAndFeel;
+    juce::Component quartzWidget, otherWidget;
+    quartzWidget.setLookAndFeel (&lookAndFeel);
+
+    const auto* logo = BinaryData::harborlinelogo_svg;
+    const auto size = BinaryData::harborlinelogo_svgSize;
+    const auto grey = juce::Colour (0xffd2d2d2);
+
+    auto copy = QuartzLookAndFeel::copyDrawable (quartzWidget, logo, size, grey);
+    auto parsed = QuartzLookAndFeel::copyDrawable (otherWidget, logo, size, grey);
+    ASSERT_NE (copy, nullptr);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_NE (copy.get(), lookAndFeel.getDrawable (logo, size, grey));
+
+    auto paint = [] (juce::Drawable& d)
+    {
+        return paintOn (48, 48, juce::Colours::black, [&d] (juce::Graphics& g)
+        {
+            d.drawWithin (g, { 0.0f, 0.0f, 48.0f, 48.0f }, juce::RectanglePlacement::centred, 1.0f);
+        });
+    };
+    const auto a = paint (*copy), b = paint (*parsed);
+    int lit = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+        {
+            EXPECT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y));
+            lit += a.getPixelAt (x, y) == grey ? 1 : 0;
+        }
+    EXPECT_GT (lit, 100);
+
+    static const char notAnImage[] = "plain words";
+    EXPECT_EQ (QuartzLookAndFeel::copyDrawable (quartzWidget, notAnImage, (int) sizeof (notAnImage) - 1, grey), nullptr);
+    EXPECT_EQ (QuartzLookAndFeel::copyDrawable (otherWidget, notAnImage, (int) sizeof (notAnImage) - 1, grey), nullptr);
+    quartzWidget.setLookAndFeel (nullptr);
+}
