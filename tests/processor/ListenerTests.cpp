@@ -347,16 +347,18 @@ TEST_F (Listener, NoiseLevelAndNoiseEnvelope)
         return listener::decibels (listener::rms (noisy.getReadPointer (0), at (0.1), at (0.6)));
     };
 
+    // The source seeds itself from the clock, so each render hears other noise: half a
+    // second of it varies by a few tenths of a dB from run to run, hence 1 dB.
     const auto quiet = noiseHeard ("-40 dB", false, 0.0f);
     const auto loud = noiseHeard ("-20 dB", false, 0.0f);
-    EXPECT_NEAR (loud - quiet, 20.0, 0.5);
-    EXPECT_NEAR (noiseHeard ("-20 dB", false, 0.1f), loud, 0.5) << "the level does not follow the input";
+    EXPECT_NEAR (loud - quiet, 20.0, 1.0);
+    EXPECT_NEAR (noiseHeard ("-20 dB", false, 0.1f), loud, 1.0) << "the level does not follow the input";
 
     // With the envelope the noise follows the input's level, and without input there is none.
     EXPECT_LT (noiseHeard ("-20 dB", true, 0.0f), -200.0);
     const auto low = noiseHeard ("-20 dB", true, 0.05f);
     const auto high = noiseHeard ("-20 dB", true, 0.1f);
-    EXPECT_NEAR (high - low, 6.02, 0.5);
+    EXPECT_NEAR (high - low, 6.02, 1.0);
     EXPECT_GT (low, -120.0);
 }
 
