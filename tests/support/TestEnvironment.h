@@ -15,6 +15,12 @@ namespace corvex::test
         machine, so tests wait for the state they need, not a fixed time. */
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
+    /** Runs messages until a timer started now for the given time has fired:
+        every timer due earlier and every message posted before has run too,
+        however late the machine runs. Checks that something has NOT happened
+        by a given time use this, so a slow machine cannot hide a fault. */
+    bool pumpPast (int milliseconds, int timeoutMilliseconds = 3000);
+
     enum class HomeContents
     {
         /** The maker-wide settings switch the news feed off, so a processor
