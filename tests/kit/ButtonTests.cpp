@@ -83,9 +83,7 @@ TEST_F (ButtonFixture, MomentaryPressesAndReleasesTheParameter)
     EXPECT_FLOAT_EQ (p.getValue(), 1.0f);
     button.mouseUp (mouseAt (button, { 5, 5 }, juce::ModifierKeys::leftButtonModifier, { 5, 5 }));
 
-    corvex::test::pumpMessages (200);
-
-    EXPECT_FALSE (button.getToggleState());
+    EXPECT_TRUE (corvex::test::pumpUntil ([this] { return ! button.getToggleState(); }));
     EXPECT_FLOAT_EQ (p.getValue(), 0.0f);
     EXPECT_EQ (log.begins, 2);
     EXPECT_EQ (log.ends, 2);
@@ -105,7 +103,7 @@ TEST_F (ButtonFixture, MomentaryDeletedBeforeItsReleaseIsClean)
         momentary.mouseUp (mouseAt (momentary, { 5, 5 }, juce::ModifierKeys::leftButtonModifier, { 5, 5 }));
         // The editor closes before the 100 ms release.
     }
-    corvex::test::pumpMessages (200);
+    ASSERT_TRUE (corvex::test::pumpPast (200));
     EXPECT_EQ (log.begins, 1);
     EXPECT_EQ (log.ends, 1);
 }
@@ -207,8 +205,7 @@ TEST_F (ButtonFixture, PushButtonLightsWhilePressedAndIgnoresTheWheel)
     push.mouseUp (mouseAt (push, { 5, 5 }, juce::ModifierKeys::leftButtonModifier, { 5, 5 }));
     EXPECT_EQ (clicks.count, 1);
     EXPECT_TRUE (push.getToggleState());
-    corvex::test::pumpMessages (150);
-    EXPECT_FALSE (push.getToggleState());
+    EXPECT_TRUE (corvex::test::pumpUntil ([&push] { return ! push.getToggleState(); }));
 
     push.mouseWheelMove (mouseAt (push, { 5, 5 }, {}), wheel (1.0f));
     EXPECT_EQ (clicks.count, 1);

@@ -150,7 +150,8 @@ TEST_F (MenuFixture, ResultsSetFlagsBadgeAndMessage)
         k.addActionListener (&log);
 
         k.handleMenuResult (c.result);
-        corvex::test::pumpMessages (10);
+        // Action messages are posted; this runs every one of them.
+        corvex::test::pumpPast (10);
 
         EXPECT_EQ (k.isLocked(), c.locked);
         EXPECT_EQ (k.isRandomizerLocked(), c.locked);

@@ -192,9 +192,12 @@ TEST_F (ControlsPicture, WritesTheControlsSheet)
         sheet.notes.push_back ({ { 450, 494, 100, 16 }, "popup" });
         sheet.notes.push_back ({ { 560, 494, 100, 16 }, "bubble" });
         sheet.notes.push_back ({ { 670, 494, 100, 16 }, "edit bubble" });
-    }
 
-    corvex::test::pumpMessages (450);
+        // The picture shows both bubbles fully faded in.
+        const auto fadedIn = [] (juce::Component* c) { return c != nullptr && c->isVisible() && c->getAlpha() > 0.94f; };
+        EXPECT_TRUE (corvex::test::pumpUntil ([&] { return fadedIn (bubble.getBubbleKnobComponent())
+                                                            && fadedIn (edit.getEditBubbleComponent()); }));
+    }
 
     const auto picture = sheet.createComponentSnapshot (sheet.getLocalBounds(), true, 2.0f);
     auto folder = corvex::test::getTestOutputFolder().getChildFile ("kit");

@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 
 #include "kit/QuartzKnob.h"
+#include "kit/QuartzKnobDisplays.h"
 
 #include "BinaryData.h"
 
@@ -58,13 +59,13 @@ TEST_F (EditBubbleFocus, ReturnSetsTheValueAndEscapeClosesWithTheFocusInTheField
     knob.attachParameter (&p, juce::ImageCache::getFromMemory (BinaryData::bare_knob_png, BinaryData::bare_knob_pngSize),
                           129, false, 100, 40, QuartzKnob::bubbleDisplay, juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setScale (2);
-    corvex::test::pumpMessages (100);
+    // The field can take the focus only once the window holds it.
+    ASSERT_TRUE (corvex::test::pumpUntil ([&window] { auto* peer = window.getPeer(); return peer != nullptr && peer->isFocused(); }));
 
     knob.openEditBubble();
     auto* field = knob.getEditBubbleField();
     ASSERT_NE (field, nullptr);
-    corvex::test::pumpMessages (50);
-    ASSERT_TRUE (field->hasKeyboardFocus (true));
+    ASSERT_TRUE (corvex::test::pumpUntil ([field] { return field->hasKeyboardFocus (true); }));
     EXPECT_EQ (field->getHighlightedRegion().getLength(), field->getText().length());
 
     // Keys go where the focus is: through the window's peer, as typed.
@@ -73,19 +74,20 @@ TEST_F (EditBubbleFocus, ReturnSetsTheValueAndEscapeClosesWithTheFocusInTheField
     HostLog log (p);
     field->setText ("40%", juce::dontSendNotification);
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    corvex::test::pumpMessages (50);
+    corvex::test::pumpPast (50);
 
     EXPECT_NEAR (p.getValue(), p.getValueForText ("40%"), 1e-6);
     EXPECT_EQ (log.begins, 1);
     EXPECT_EQ (log.ends, 1);
     EXPECT_TRUE (field->hasKeyboardFocus (true));
-    EXPECT_TRUE (knob.getEditBubbleComponent()->isVisible());
+    auto* bubble = static_cast<quartz::QuartzFadingBubble*> (knob.getEditBubbleComponent());
+    EXPECT_TRUE (bubble->isVisible());
+    EXPECT_FALSE (bubble->isFadingOut());
+    EXPECT_FALSE (bubble->isHideTimerRunning());
 
     // The bubble closes 250 ms after Escape and then fades: wait for the
     // fade it needs (a loaded machine runs the animator late), not a fixed time.
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    for (int i = 0; i < 300 && knob.getEditBubbleComponent()->isVisible(); ++i)
-        corvex::test::pumpMessages (10);
-    EXPECT_FALSE (knob.getEditBubbleComponent()->isVisible());
+    EXPECT_TRUE (corvex::test::pumpUntil ([bubble] { return ! bubble->isVisible(); }));
     EXPECT_EQ (log.begins, 1);
 }

@@ -161,19 +161,21 @@ TEST_F (KnobFixture, TypedLabelValueAndEditBubbleValueAreOneGestureEach)
         ASSERT_NE (field, nullptr);
         field->setText ("25%", juce::dontSendNotification);
         field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        corvex::test::pumpMessages (20);
+        corvex::test::pumpPast (20);
         EXPECT_EQ (log.begins, 1);
         EXPECT_EQ (log.ends, 1);
         EXPECT_EQ (log.valuesOutsideGesture, 0);
         EXPECT_NEAR (p.getValue(), p.getValueForText ("25%"), 1e-6);
         // The field shows what the parameter now holds, and the bubble stays open.
         EXPECT_EQ (field->getText(), p.getText (p.getValue(), 12));
-        EXPECT_TRUE (knob.getEditBubbleComponent()->isVisible());
+        auto* bubble = static_cast<quartz::QuartzFadingBubble*> (knob.getEditBubbleComponent());
+        EXPECT_TRUE (bubble->isVisible());
+        EXPECT_FALSE (bubble->isFadingOut());
+        EXPECT_FALSE (bubble->isHideTimerRunning());
 
         // Escape closes it after a moment, sending nothing.
         field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        corvex::test::pumpMessages (700);
-        EXPECT_FALSE (knob.getEditBubbleComponent()->isVisible());
+        EXPECT_TRUE (corvex::test::pumpUntil ([bubble] { return ! bubble->isVisible(); }));
         EXPECT_EQ (log.begins, 1);
     }
 }
@@ -236,10 +238,10 @@ TEST_F (KnobFixture, DeletedWhileADragOrBubblesArePendingIsClean)
             k->mouseDown (mouseAt (*k, { 20, 20 }, juce::ModifierKeys::leftButtonModifier, { 20, 20 }));
             k->mouseDrag (mouseAt (*k, { 20, 0 }, juce::ModifierKeys::leftButtonModifier, { 20, 20 }));
             k->closeEditBubble (50);
-            corvex::test::pumpMessages (20);
+            corvex::test::pumpPast (20);
             // The editor closes mid-drag, bubbles fading and timers running.
         }
-        corvex::test::pumpMessages (200);
+        corvex::test::pumpPast (200);
         EXPECT_EQ (log.begins, log.ends);
         EXPECT_EQ (panel.getNumChildComponents(), 0);
     }
@@ -402,17 +404,15 @@ TEST_F (KnobFixture, EditBubbleIsCentredUnderTheKnobAndOpensAgainAfterClosing)
     // A width of 0 means automatic: at least 50 pixels, centred on the 40-pixel knob.
     EXPECT_EQ (bubble->getBounds(), juce::Rectangle<int> (95, 50 + 40 + 5, 50, 28));
 
-    corvex::test::pumpMessages (400);
-    EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
+    const auto fadedIn = [bubble] { return bubble->isVisible() && std::abs (bubble->getAlpha() - 0.95f) < 0.01f; };
+    EXPECT_TRUE (corvex::test::pumpUntil (fadedIn)) << bubble->getAlpha();
 
     k.closeEditBubble (0, true);
-    corvex::test::pumpMessages (400);
-    EXPECT_FALSE (bubble->isVisible());
+    EXPECT_TRUE (corvex::test::pumpUntil ([bubble] { return ! bubble->isVisible(); }));
 
     k.openEditBubble();
-    corvex::test::pumpMessages (400);
     EXPECT_TRUE (bubble->isVisible());
-    EXPECT_NEAR (bubble->getAlpha(), 0.95f, 0.01f);
+    EXPECT_TRUE (corvex::test::pumpUntil (fadedIn)) << bubble->getAlpha();
 }
 
 TEST_F (KnobFixture, TypingOnTheFaceSetsTheValueInOneGesture)
@@ -436,8 +436,9 @@ TEST_F (KnobFixture, TypingOnTheFaceSetsTheValueInOneGesture)
     EXPECT_EQ (label.getCurrentTextEditor()->getText(), p.getText (p.getValue(), 12));
 
     // While typing, the window's click on the panel leaves the editor open.
+    // Past the 100 ms an edit bubble would take to close.
     knob.hidePopup();
-    corvex::test::pumpMessages (150);
+    corvex::test::pumpPast (150);
     ASSERT_NE (label.getCurrentTextEditor(), nullptr);
 
     label.getCurrentTextEditor()->setText ("60%", juce::dontSendNotification);
@@ -508,13 +509,16 @@ TEST_F (KnobFixture, LabelShowsTheNameWhenIdleAndTheValueWhileHovered)
     knob.setShowNameWhenIdle (true);
     EXPECT_EQ (knob.getValueLabel().getText(), "Slew Time");
 
+    const auto labelShows = [this] (const juce::String& text)
+    {
+        return corvex::test::pumpUntil ([this, text] { return knob.getValueLabel().getText() == text; });
+    };
+
     knob.mouseEnter (mouseAt (knob, { 5, 5 }, {}));
-    corvex::test::pumpMessages (300);
-    EXPECT_EQ (knob.getValueLabel().getText(), p.getText (p.getValue(), 50));
+    EXPECT_TRUE (labelShows (p.getText (p.getValue(), 50))) << knob.getValueLabel().getText();
 
     knob.mouseExit (mouseAt (knob, { -5, -5 }, {}));
-    corvex::test::pumpMessages (600);
-    EXPECT_EQ (knob.getValueLabel().getText(), "Slew Time");
+    EXPECT_TRUE (labelShows ("Slew Time")) << knob.getValueLabel().getText();
 }
 
 TEST_F (KnobFixture, DoubleClickInsideItsPressAndALaterDragAreOneGesture)

@@ -4,6 +4,7 @@
 #include "processor/SettingsStore.h"
 
 #include <cstdlib>
+#include <memory>
 #include <juce_events/juce_events.h>
 
 namespace juce
@@ -45,6 +46,13 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
         juce::Thread::sleep (2);
     }
     return true;
+}
+
+bool pumpPast (int milliseconds, int timeoutMilliseconds)
+{
+    auto fired = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (milliseconds, [fired] { *fired = true; });
+    return pumpUntil ([fired] { return *fired; }, milliseconds + timeoutMilliseconds);
 }
 
 static void restoreVariable (const char* name, bool had, const juce::String& value)

@@ -19,6 +19,12 @@ namespace corvex::test
         makes true holds or the time-out passes; returns the condition. */
     bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
 
+    /** Runs messages until a timer started now for the given time has fired:
+        every timer due earlier and every message posted before has run too,
+        however late the machine runs. Checks that something has NOT happened
+        by a given time use this, so a slow machine cannot hide a fault. */
+    bool pumpPast (int milliseconds, int timeoutMilliseconds = 3000);
+
     enum class HomeContents
     {
         /** The maker-wide settings switch the news feed off, so a processor
