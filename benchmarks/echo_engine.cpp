@@ -1,6 +1,7 @@
 // Cost of the echo engine on stereo blocks: per block, as a real-time factor
 // ("realtime": seconds of audio per second of processing) and per sample, at the
-// default settings and at a worst case, and the longest block that includes a clear.
+// default settings and at a worst case, with each stage kernel, and the longest block
+// that includes a clear.
 #include <benchmark/benchmark.h>
 
 #include <juce_dsp/juce_dsp.h>
@@ -37,9 +38,10 @@ void applyWorstCase (corvex::EchoEngine& engine)
 
 struct Rig
 {
-    Rig (double rate, int blockSize, bool worst)
+    Rig (double rate, int blockSize, bool worst, corvex::StageKernel kernel = corvex::bestStageKernel())
         : buffer (numChannels, blockSize)
     {
+        engine->setKernel (kernel);
         engine->prepare (blockSize, numChannels, rate);
 
         if (worst)
@@ -73,13 +75,21 @@ void reportRates (benchmark::State& state, double rate, int blockSize)
                                                                    | benchmark::Counter::kInvert);
 }
 
-// Arguments: sample rate, block size, worst case (0 or 1).
+// Arguments: sample rate, block size, worst case (0 or 1), kernel (0 baseline, 1 AVX2).
 void echoEngineBlock (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
     const auto blockSize = (int) state.range (1);
     const auto worst = state.range (2) != 0;
-    Rig rig (rate, blockSize, worst);
+    const auto kernel = state.range (3) != 0 ? corvex::StageKernel::avx2 : corvex::StageKernel::baseline;
+
+    if (kernel == corvex::StageKernel::avx2 && corvex::bestStageKernel() != kernel)
+    {
+        state.SkipWithError ("this processor has no AVX2 and FMA");
+        return;
+    }
+
+    Rig rig (rate, blockSize, worst, kernel);
     auto block = 0;
 
     for (auto _ : state)
@@ -145,8 +155,8 @@ void echoEngineClearBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (echoEngineBlock)
-    ->ArgNames ({ "rate", "block", "worst" })
-    ->ArgsProduct ({ { 48000, 192000 }, { 256, 32 }, { 0, 1 } })
+    ->ArgNames ({ "rate", "block", "worst", "avx2" })
+    ->ArgsProduct ({ { 48000, 192000 }, { 256, 32 }, { 0, 1 }, { 0, 1 } })
     ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK (echoEngineClear)

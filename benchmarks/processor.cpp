@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <malloc.h>
+#include <memory>
 #include <random>
 
 namespace
@@ -142,7 +144,37 @@ namespace
         state.counters["mean/blockDuration"] = total / (double) state.iterations() / (bench.blockSize / bench.sampleRate);
         state.counters["longest/blockDuration"] = longest / (bench.blockSize / bench.sampleRate);
     }
+
+    // Heap bytes in use, mapped blocks included.
+    double heapBytes()
+    {
+        const auto info = mallinfo2();
+        return (double) info.uordblks + (double) info.hblkhd;
+    }
+
+    // What one more prepared instance holds on the heap, in MiB (delay lines and all);
+    // the first instance also loads what every instance of the process shares.
+    void MemoryPerInstance (benchmark::State& state)
+    {
+        ScopedJuce juce;
+        const auto rate = (double) state.range (0);
+        const CorvexProcessor first;
+        double bytes = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto before = heapBytes();
+            auto processor = std::make_unique<CorvexProcessor>();
+            processor->setPlayConfigDetails (2, 2, rate, 256);
+            processor->prepareToPlay (rate, 256);
+            bytes = heapBytes() - before;
+        }
+
+        state.counters["MiB"] = bytes / (1024.0 * 1024.0);
+    }
 }
+
+BENCHMARK (MemoryPerInstance)->Arg (48000)->Arg (192000)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 BENCHMARK (Default)->Args ({ 48000, 256 })->Args ({ 48000, 32 })->Args ({ 192000, 256 })->Unit (benchmark::kMicrosecond);
 BENCHMARK (Worst)->Args ({ 48000, 256 })->Args ({ 48000, 32 })->Args ({ 192000, 256 })->Args ({ 192000, 32 })->Unit (benchmark::kMicrosecond);

@@ -27,6 +27,9 @@ file(GLOB_RECURSE CORVEX_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/kit/*.cpp
     ${CMAKE_SOURCE_DIR}/editor/*.cpp)
 target_sources(Corvex PRIVATE ${CORVEX_SOURCES})
+# The stages' AVX2 kernel; chosen at run time only on processors that have it.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/ClockedDelayKernelAvx2.cpp
+    PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma;-ffp-contract=fast")
 
 # Every JUCE option is set once here: a change to these rebuilds all of JUCE.
 target_compile_definitions(Corvex PUBLIC
@@ -56,3 +59,8 @@ target_include_directories(Corvex PUBLIC
     $<TARGET_PROPERTY:juce::juce_core,INTERFACE_INCLUDE_DIRECTORIES>
     ${CMAKE_SOURCE_DIR})
 target_compile_options(Corvex PRIVATE -Wall -Wextra)
+# The stages' eight-lane vectors are passed by value only inside the product, where
+# the calling convention without AVX is the same on both sides; the warning also
+# comes from the link-time optimiser, so it is silenced for every consumer.
+target_compile_options(Corvex PUBLIC -Wno-psabi)
+target_link_options(Corvex PUBLIC -Wno-psabi)

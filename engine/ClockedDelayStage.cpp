@@ -1,6 +1,7 @@
 #include "engine/ClockedDelayStage.h"
 
 #include "engine/BufferHelpers.h"
+#include "engine/ClockedDelayKernel.h"
 #include "engine/FilterCoefficients.h"
 
 #include <algorithm>
@@ -16,43 +17,8 @@ namespace
     // room for them beyond the longest delay.
     constexpr int interpolationMargin = 4;
     constexpr double shortestDelaySamples = 2.0;
-    constexpr float clipLevel = 0.7f;
-    constexpr float arctangentInputGain = 1.5707964f;    // pi / 2
-    constexpr float arctangentOutputGain = 0.63661975f;  // 2 / pi
 
     std::atomic<unsigned> nextLineOffset { 0 };
-
-    // The same code serves one stage (float) and four (StageLanes): comparisons and
-    // selections below work lane by lane on vectors.
-    template <typename S>
-    S splat (float value) noexcept
-    {
-        if constexpr (std::is_same_v<S, float>)
-            return value;
-        else
-            return S {} + value;
-    }
-
-    template <typename S>
-    S minimum (S a, S b) noexcept       { return a < b ? a : b; }
-
-    template <typename S>
-    S maximum (S a, S b) noexcept       { return a > b ? a : b; }
-
-    // atan (x pi/2) 2/pi, with atan from a polynomial on [0, 1] (error below 1e-5) and
-    // atan (u) = pi/2 - atan (1/u) beyond.
-    template <typename S>
-    S softClip (S x) noexcept
-    {
-        const auto zero = splat<S> (0.0f);
-        const auto one = splat<S> (1.0f);
-        const auto u = (x < zero ? -x : x) * arctangentInputGain;
-        const auto r = minimum (u, one) / maximum (u, one);
-        const auto r2 = r * r;
-        const auto a = r * (0.9998660f + r2 * (-0.3302995f + r2 * (0.1801410f + r2 * (-0.0851330f + r2 * 0.0208351f))));
-        const auto y = (u > one ? splat<S> (1.5707964f) - a : a) * arctangentOutputGain;
-        return x < zero ? -y : y;
-    }
 }
 
 //==============================================================================
@@ -63,8 +29,8 @@ BasicClockedDelayStage<SampleType>::BasicClockedDelayStage (int maximumDelaySamp
       lineSize (maximumDelay + interpolationMargin)
 {
     // Four sections of an eighth-order Butterworth lowpass.
-    for (size_t i = 0; i < bandLimit.size(); ++i)
-        bandLimit[i].q = (double) (float) butterworthQ ((int) i, 4);
+    for (size_t i = 0; i < kernelData.bandLimit.size(); ++i)
+        kernelData.bandLimit[i].q = (double) (float) butterworthQ ((int) i, 4);
 
     setBandLimitCutoff (1000.0f);
     designLowShelf();
@@ -170,7 +136,7 @@ void BasicClockedDelayStage<SampleType>::setBandLimitCutoff (float cutoff) noexc
     // The coefficients of a topology-preserving state-variable filter.
     const auto g = std::tan (juce::MathConstants<double>::pi * (double) cutoff / sampleRate);
 
-    for (auto& section : bandLimit)
+    for (auto& section : kernelData.bandLimit)
     {
         const auto r2 = 1.0 / section.q;
         section.g = (float) g;
@@ -185,11 +151,11 @@ void BasicClockedDelayStage<SampleType>::designLowShelf() noexcept
     const auto design = FilterCoefficients<double>::makeLowShelf (sampleRate, 3.0, 0.1, 0.5011872);
     const auto* b = design.getNumerator();
     const auto* a = design.getDenominator();
-    shelfB0 = b[0];
-    shelfB1 = b[1];
-    shelfB2 = b[2];
-    shelfA1 = a[0];
-    shelfA2 = a[1];
+    kernelData.shelfB0 = b[0];
+    kernelData.shelfB1 = b[1];
+    kernelData.shelfB2 = b[2];
+    kernelData.shelfA1 = a[0];
+    kernelData.shelfA2 = a[1];
 }
 
 template <typename SampleType>
@@ -207,16 +173,16 @@ void BasicClockedDelayStage<SampleType>::updateClock (int channel) noexcept
 
     delaySamples = std::clamp (delay * sampleRate, shortestDelaySamples, (double) maximumDelay);
     const auto whole = std::floor (delaySamples);
-    delayBase = (int) whole - 1;
-    delayFraction = (float) (delaySamples - whole) + 1.0f;
+    kernelData.delayBase = (int) whole - 1;
+    kernelData.delayFraction = (float) (delaySamples - whole) + 1.0f;
 
     setBandLimitCutoff (cutoffFor (clock));
 
     // One held value per clock period: sampleRate / clock samples, 1 .. 100.
     if (clock >= sampleRate)
-        holdLength = 1;
+        kernelData.holdLength = 1;
     else
-        holdLength = (int) std::clamp (sampleRate / clock, 1.0, 100.0);
+        kernelData.holdLength = (int) std::clamp (sampleRate / clock, 1.0, 100.0);
 }
 
 template <typename SampleType>
@@ -262,155 +228,77 @@ void BasicClockedDelayStage<SampleType>::pushBlock (int channel, const SampleTyp
 }
 
 template <typename SampleType>
-SampleType BasicClockedDelayStage<SampleType>::readLine (const Line& line, int pendingPushes) const noexcept
+typename BasicClockedDelayStage<SampleType>::KernelData::LineView
+    BasicClockedDelayStage<SampleType>::viewOf (const Line& line) const noexcept
 {
-    // The four taps sit at ages base .. base + 3 (age 1 is the last push); samples still
-    // to be pushed shift every age down.
-    const auto base = std::max (1, delayBase - pendingPushes);
-    const auto* data = line.samples.data();
-    auto index = line.writeIndex - base;
-
-    if (index < 0)
-        index += lineSize;
-
-    SampleType v[4];
-
-    if (index >= 3)
-    {
-        v[0] = data[index];
-        v[1] = data[index - 1];
-        v[2] = data[index - 2];
-        v[3] = data[index - 3];
-    }
-    else
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto i = index - k;
-            v[k] = data[i < 0 ? i + lineSize : i];
-        }
-    }
-
-    // Whatever is older than the last clear reads as silence.
-    if (base + 3 > line.written)
-        for (int k = 0; k < 4; ++k)
-            if (base + k > line.written)
-                v[k] = SampleType {};
-
-    const auto f = delayFraction;
-    const auto d1 = f - 1.0f;
-    const auto d2 = f - 2.0f;
-    const auto d3 = f - 3.0f;
-    const auto c1 = -d1 * d2 * d3 / 6.0f;
-    const auto c2 = d2 * d3 * 0.5f;
-    const auto c3 = -d1 * d3 * 0.5f;
-    const auto c4 = d1 * d2 / 6.0f;
-    return v[0] * c1 + f * (v[1] * c2 + v[2] * c3 + v[3] * c4);
-}
-
-template <typename SampleType>
-SampleType BasicClockedDelayStage<SampleType>::lowShelfSample (ChannelState& state, SampleType input) const noexcept
-{
-    Wide x;
-
-    if constexpr (std::is_same_v<SampleType, float>)
-        x = (double) input;
-    else
-        x = __builtin_convertvector (input, Wide);
-
-    // Transposed direct form II.
-    const auto y = shelfB0 * x + state.shelf1;
-    state.shelf1 = shelfB1 * x - shelfA1 * y + state.shelf2;
-    state.shelf2 = shelfB2 * x - shelfA2 * y;
-
-    if constexpr (std::is_same_v<SampleType, float>)
-        return (float) y;
-    else
-        return __builtin_convertvector (y, SampleType);
-}
-
-template <typename SampleType>
-SampleType BasicClockedDelayStage<SampleType>::shape (ChannelState& state, SampleType x) const noexcept
-{
-    if (! vintagePath)
-        return softClip (x);
-
-    const auto lowpass = [this, &state] (size_t k, SampleType in)
-    {
-        const auto& s = bandLimit[k];
-        auto& z1 = state.z1[k];
-        auto& z2 = state.z2[k];
-        const auto yHP = s.h * (in - s.gPlusR2 * z1 - z2);
-        const auto yBP = s.g * yHP + z1;
-        z1 = s.g * yHP + yBP;
-        const auto yLP = s.g * yBP + z2;
-        z2 = s.g * yBP + yLP;
-        return yLP;
-    };
-
-    const auto limited = lowpass (0, x);
-
-    // "Reached or passed": a hold that shrinks below the counter still ticks.
-    if (++state.holdCounter >= holdLength)
-    {
-        state.holdCounter = 0;
-        state.heldValue = limited;
-    }
-
-    auto y = limited + (state.heldValue - limited) * aliasing;
-    y = lowpass (1, y);
-    y = lowpass (2, y);
-    y = lowpass (3, y);
-
-    if (highQuality)
-        y = lowShelfSample (state, y);
-
-    return minimum (splat<SampleType> (clipLevel), maximum (splat<SampleType> (-clipLevel), y));
+    return { reinterpret_cast<const float*> (line.samples.data()), lineSize, line.writeIndex, line.written };
 }
 
 template <typename SampleType>
 SampleType BasicClockedDelayStage<SampleType>::pop (int channel) noexcept
 {
-    const auto c = (size_t) channel;
-    return shape (channels[c], readLine (lines[c], 0));
+    SampleType y;
+    popBlock (channel, &y, 1);
+    return y;
 }
 
 template <typename SampleType>
 void BasicClockedDelayStage<SampleType>::popBlock (int channel, SampleType* outputs, int numSamples) noexcept
 {
     const auto c = (size_t) channel;
-    const auto& line = lines[c];
+    auto* out = reinterpret_cast<float*> (outputs);
 
-    // A local copy keeps the filter state in registers.
-    auto state = channels[c];
-
-    for (int i = 0; i < numSamples; ++i)
-        outputs[i] = shape (state, readLine (line, i));
-
-    channels[c] = state;
+    if (kernel == StageKernel::avx2)
+        popStagesAvx2 (kernelData, viewOf (lines[c]), channels[c], out, numSamples);
+    else
+        popStagesBaseline (kernelData, viewOf (lines[c]), channels[c], out, numSamples);
 }
 
 template <typename SampleType>
-void BasicClockedDelayStage<SampleType>::popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second, int channel,
+void BasicClockedDelayStage<SampleType>::popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
                                                     SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept
 {
-    const auto c = (size_t) channel;
-    const auto& firstLine = first.lines[c];
-    const auto& secondLine = second.lines[c];
-    auto firstState = first.channels[c];
-    auto secondState = second.channels[c];
+    const StagePopJob<lanes> a { first.kernelData, first.viewOf (first.lines[0]), first.channels[0],
+                                 reinterpret_cast<float*> (firstOutputs) };
+    const StagePopJob<lanes> b { second.kernelData, second.viewOf (second.lines[0]), second.channels[0],
+                                 reinterpret_cast<float*> (secondOutputs) };
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        firstOutputs[i] = first.shape (firstState, first.readLine (firstLine, i));
-        secondOutputs[i] = second.shape (secondState, second.readLine (secondLine, i));
-    }
+    if (first.kernel == StageKernel::avx2)
+        popStagePairAvx2 (a, b, numSamples);
+    else
+        popStagePairBaseline (a, b, numSamples);
+}
 
-    first.channels[c] = firstState;
-    second.channels[c] = secondState;
+void popStagePairBaseline (const StagePopJob<1>& a, const StagePopJob<1>& b, int numSamples) noexcept
+{
+    popStagePair (a, b, numSamples);
+}
+
+void popStagePairBaseline (const StagePopJob<8>& a, const StagePopJob<8>& b, int numSamples) noexcept
+{
+    popStagePair (a, b, numSamples);
+}
+
+void popStagesBaseline (const StageKernelData<1>& d, const StageKernelData<1>::LineView& line,
+                        StageKernelData<1>::Channel& channel, float* outputs, int numSamples) noexcept
+{
+    popStages (d, line, channel, outputs, numSamples);
+}
+
+void popStagesBaseline (const StageKernelData<8>& d, const StageKernelData<8>::LineView& line,
+                        StageKernelData<8>::Channel& channel, float* outputs, int numSamples) noexcept
+{
+    popStages (d, line, channel, outputs, numSamples);
+}
+
+StageKernel bestStageKernel() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") ? StageKernel::avx2
+                                                                             : StageKernel::baseline;
 }
 
 template class BasicClockedDelayStage<float>;
-template class BasicClockedDelayStage<StageLanes>;
+template class BasicClockedDelayStage<ChainLanes>;
 
 } // namespace corvex

@@ -9,13 +9,99 @@
 namespace corvex
 {
 
-/** Four samples, one for each of four stages that share a clock and run in lockstep. */
-using StageLanes = float __attribute__ ((vector_size (16)));
-/** The same four lanes in double precision. */
-using WideStageLanes = double __attribute__ ((vector_size (32)));
+/** Eight samples, one for each of the eight stages of a chain: they share a clock and
+    run in lockstep.
+*/
+using ChainLanes = float __attribute__ ((vector_size (32)));
+/** The same eight lanes in double precision. */
+using WideChainLanes = double __attribute__ ((vector_size (64)));
 
-/** One stage of a clocked (bucket-brigade style) delay, or, with StageLanes samples,
-    four such stages side by side that share one clock.
+/** The code that runs the stages' per-sample work: the SSE2 baseline every x86-64
+    processor has, or AVX2 with FMA.
+*/
+enum class StageKernel
+{
+    baseline,
+    avx2
+};
+
+/** The fastest kernel this processor runs. */
+StageKernel bestStageKernel() noexcept;
+
+/** What the per-sample work of a stage (lanes 1) or a chain (lanes 8) reads, and the
+    state of one channel that it updates: handed to the kernels, each compiled for its own
+    instruction set. Plain arrays of floats and doubles, so that every kernel sees the
+    same layout (vector types are aligned differently with and without AVX).
+*/
+template <int lanes>
+struct StageKernelData
+{
+    // A state-variable lowpass section of the band limit (its coefficients are common
+    // to every channel and lane).
+    struct BandLimitSection
+    {
+        float g = 0, h = 0, gPlusR2 = 0;
+        double q = 0.70710678;
+    };
+
+    struct Channel
+    {
+        float z1[4][lanes] {}, z2[4][lanes] {};
+        float heldValue[lanes] {};
+        double shelf1[lanes] {}, shelf2[lanes] {};
+        int holdCounter = 0;
+    };
+
+    // A line of size samples of all lanes (lane by lane within a sample).
+    struct LineView
+    {
+        const float* samples;
+        int size, writeIndex, written;
+    };
+
+    int delayBase = 1;          // age of the first of the four interpolation taps
+    float delayFraction = 1.0f; // position between the taps, 1 .. 2
+    std::array<BandLimitSection, 4> bandLimit;
+    int holdLength = 1;
+    float aliasing = 1.0f;
+    bool vintagePath = true;
+    bool highQuality = true;
+
+    // High-quality output filter: a 3 Hz low shelf of -6 dB (Q 0.1), in double
+    // precision (it is unstable in float at 192 kHz).
+    double shelfB0 = 1, shelfB1 = 0, shelfB2 = 0, shelfA1 = 0, shelfA2 = 0;
+};
+
+/** The outputs of numSamples samples of one channel (lanes floats each), read from its
+    line and shaped; the first reads the line as it stands, each later one as if one more
+    sample had been pushed. One version per kernel and lane count.
+*/
+void popStagesBaseline (const StageKernelData<1>&, const StageKernelData<1>::LineView&,
+                        StageKernelData<1>::Channel&, float* outputs, int numSamples) noexcept;
+void popStagesBaseline (const StageKernelData<8>&, const StageKernelData<8>::LineView&,
+                        StageKernelData<8>::Channel&, float* outputs, int numSamples) noexcept;
+void popStagesAvx2 (const StageKernelData<1>&, const StageKernelData<1>::LineView&,
+                    StageKernelData<1>::Channel&, float* outputs, int numSamples) noexcept;
+void popStagesAvx2 (const StageKernelData<8>&, const StageKernelData<8>::LineView&,
+                    StageKernelData<8>::Channel&, float* outputs, int numSamples) noexcept;
+
+/** The same for two stages or chains at once, each with its own data, line and state. */
+template <int lanes>
+struct StagePopJob
+{
+    const StageKernelData<lanes>& data;
+    typename StageKernelData<lanes>::LineView line;
+    typename StageKernelData<lanes>::Channel& channel;
+    float* outputs;
+};
+
+void popStagePairBaseline (const StagePopJob<1>&, const StagePopJob<1>&, int numSamples) noexcept;
+void popStagePairBaseline (const StagePopJob<8>&, const StagePopJob<8>&, int numSamples) noexcept;
+void popStagePairAvx2 (const StagePopJob<1>&, const StagePopJob<1>&, int numSamples) noexcept;
+void popStagePairAvx2 (const StagePopJob<8>&, const StagePopJob<8>&, int numSamples) noexcept;
+
+/** One stage of a clocked (bucket-brigade style) delay, or, with ChainLanes samples,
+    eight such stages side by side that share one clock.
 
     The stage delays its input by the time a chain of stageCount buckets clocked at
     clockRate takes: stageCount / (2 clockRate) seconds. On the vintage path it then
@@ -48,9 +134,13 @@ public:
     void setStageCount (int newStageCount) noexcept         { stageCount = newStageCount > 1 ? newStageCount : 1; }
     void setClockRate (double newClockHz) noexcept          { clockRate = newClockHz; }
     void setFilterFactor (float newFactor) noexcept         { filterFactor = newFactor; }
-    void setVintagePath (bool shouldUseVintagePath) noexcept { vintagePath = shouldUseVintagePath; }
-    void setAliasing (float newAliasing) noexcept           { aliasing = newAliasing; }
-    void setHighQuality (bool shouldUseHighQuality) noexcept { highQuality = shouldUseHighQuality; }
+    void setVintagePath (bool shouldUseVintagePath) noexcept { kernelData.vintagePath = shouldUseVintagePath; }
+    void setAliasing (float newAliasing) noexcept           { kernelData.aliasing = newAliasing; }
+    void setHighQuality (bool shouldUseHighQuality) noexcept { kernelData.highQuality = shouldUseHighQuality; }
+    /** Which code runs pop() and popBlock(); both give the same results within float
+        rounding.
+    */
+    void setKernel (StageKernel newKernel) noexcept         { kernel = newKernel; }
 
     /** The longest delay the line holds, in samples (at least 4); the line is resized at
         the next prepare(), never before.
@@ -91,10 +181,10 @@ public:
     */
     void popBlock (int channel, SampleType* outputs, int numSamples) noexcept;
 
-    /** popBlock() of two stages (or groups) at once, their work interleaved so that it
-        overlaps.
+    /** popBlock() of channel 0 of two stages (or chains) at once, their work interleaved
+        so that it overlaps.
     */
-    static void popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second, int channel,
+    static void popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
                            SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept;
 
     /** push() of numSamples inputs of a channel, in order. */
@@ -128,7 +218,7 @@ public:
     /** The delay in samples that pop() reads at, after the last updateClock(). */
     double getDelayInSamples() const noexcept               { return delaySamples; }
     /** Samples per held value (1 .. 100), after the last updateClock(). */
-    int getHoldLength() const noexcept                      { return holdLength; }
+    int getHoldLength() const noexcept                      { return kernelData.holdLength; }
     /** Cutoff in Hz of the band-limiting filters, after the last clock update. */
     float getBandLimitCutoff() const noexcept               { return bandLimitCutoff; }
     /** The delay in seconds last applied to a channel. */
@@ -143,58 +233,31 @@ private:
         int written = 0;    // samples pushed since the last clear, at most the line size
     };
 
-    // The state-variable lowpass sections of the band limit (their coefficients are
-    // common to every channel and lane).
-    struct BandLimitSection
-    {
-        float g = 0, h = 0, gPlusR2 = 0;
-        double q = 0.70710678;
-    };
-
-    using Wide = std::conditional_t<std::is_same_v<SampleType, float>, double, WideStageLanes>;
-
-    struct ChannelState
-    {
-        std::array<SampleType, 4> z1 {}, z2 {};
-        int holdCounter = 0;
-        SampleType heldValue {};
-        Wide shelf1 {}, shelf2 {};
-    };
+    static constexpr int lanes = (int) (sizeof (SampleType) / sizeof (float));
+    using KernelData = StageKernelData<lanes>;
+    using ChannelState = typename KernelData::Channel;
 
     double safeClockRate() const noexcept;
     double delaySeconds() const noexcept;
     float cutoffFor (double clock) const noexcept;
     void setBandLimitCutoff (float cutoff) noexcept;
     void designLowShelf() noexcept;
-    SampleType readLine (const Line& line, int pendingPushes) const noexcept;
-    SampleType shape (ChannelState& state, SampleType x) const noexcept;
-    SampleType lowShelfSample (ChannelState& state, SampleType x) const noexcept;
+    typename KernelData::LineView viewOf (const Line& line) const noexcept;
 
     double sampleRate = 44100.0;
     int numChannels = 2;
     int stageCount = 512;
     double clockRate = 1.0;
     float filterFactor = 1.35f;
-    bool vintagePath = true;
-    float aliasing = 1.0f;
-    bool highQuality = true;
+    StageKernel kernel = StageKernel::baseline;
 
     int requestedMaximumDelay;  // applied by the next prepare()
     int maximumDelay;
     int lineSize;
     std::vector<Line> lines;
     double delaySamples = 2.0;
-    int delayBase = 1;          // age of the first of the four interpolation taps
-    float delayFraction = 1.0f; // position between the taps, 1 .. 2
-
-    std::array<BandLimitSection, 4> bandLimit;
     float bandLimitCutoff = 1000.0f;
-
-    // High-quality output filter: a 3 Hz low shelf of -6 dB (Q 0.1), in double
-    // precision (it is unstable in float at 192 kHz).
-    double shelfB0 = 1, shelfB1 = 0, shelfB2 = 0, shelfA1 = 0, shelfA2 = 0;
-
-    int holdLength = 1;
+    KernelData kernelData;
     std::vector<ChannelState> channels;
     std::vector<double> channelDelay;
 
@@ -204,9 +267,9 @@ private:
 };
 
 using ClockedDelayStage = BasicClockedDelayStage<float>;
-using ClockedDelayStageGroup = BasicClockedDelayStage<StageLanes>;
+using ClockedDelayChain = BasicClockedDelayStage<ChainLanes>;
 
 extern template class BasicClockedDelayStage<float>;
-extern template class BasicClockedDelayStage<StageLanes>;
+extern template class BasicClockedDelayStage<ChainLanes>;
 
 } // namespace corvex

@@ -1,6 +1,7 @@
 #include "engine/EchoEngine.h"
 
 #include "engine/BufferHelpers.h"
+#include "engine/FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,9 +82,8 @@ void EchoEngine::setupFilters()
     lfo.setShape (ModulationLFO<double>::sine);
     lfo.setGain (1.0);
 
-    for (auto* chain : { &stagesA, &stagesB })
-        for (auto& stage : *chain)
-            stage.setStageCount (stageCount);
+    for (auto& chain : chains)
+        chain.setStageCount (stageCount);
 
     inputPeak.setQ (0.28284273f);
     inputPeak.setGain (1.9952624f);
@@ -175,9 +175,17 @@ int EchoEngine::lineSamplesFor (double rate) noexcept
     return (int) std::ceil (stageSamples * (1.0 + 0.5 * modulationSpan));
 }
 
+int EchoEngine::lineSamples() const noexcept
+{
+    if (longestStageDelay <= 0.0)
+        return lineSamplesFor (sampleRate);
+
+    return (int) std::ceil (longestStageDelay * sampleRate * (1.0 + 0.5 * modulationSpan));
+}
+
 double EchoEngine::getLongestDelayTime() const noexcept
 {
-    return (double) stagesA[0].getMaximumDelaySamples() / sampleRate;
+    return (double) (chains.empty() ? lineSamples() : chains[0].getMaximumDelaySamples()) / sampleRate;
 }
 
 double EchoEngine::getLongestBaseDelayTime() const noexcept
@@ -221,13 +229,22 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
         if (gains->size() != channels)
             gains->assign (channels, Smoothed (0.0f));
 
-    for (auto* chain : { &stagesA, &stagesB })
+    // One chain of eight stages per channel.
+    if (chains.size() != channels)
     {
-        for (auto& stage : *chain)
-        {
-            stage.setMaximumDelaySamples (lineSamplesFor (sampleRate));
-            stage.prepare (maximumBlockSize, numChannels, sampleRate);
-        }
+        chains.resize (channels);
+
+        for (auto& chain : chains)
+            chain.setStageCount (stageCount);
+    }
+
+    kernel = forcedKernel.value_or (bestStageKernel());
+
+    for (auto& chain : chains)
+    {
+        chain.setKernel (kernel);
+        chain.setMaximumDelaySamples (lineSamples());
+        chain.prepare (maximumBlockSize, 1, sampleRate);
     }
 
     clockTrack.setSize (1, maximumBlockSize);
@@ -297,9 +314,8 @@ void EchoEngine::reset() noexcept
     outputPeak.reset();
     toneFilter.reset();
 
-    for (auto* chain : { &stagesA, &stagesB })
-        for (auto& stage : *chain)
-            stage.reset();
+    for (auto& chain : chains)
+        chain.reset();
 
     for (auto& envelope : envelopes)
         envelope.recalculate();
@@ -316,6 +332,7 @@ void EchoEngine::reset() noexcept
     toneFilter.setGain (toneSmoother.getTargetValue());
 
     // The glide runs on 10^delay.
+    lastGlideInput = lastGlideOutput = -1.0;
     slewFilter.reset (std::pow (10.0, boundedDelay (current.delayTime)));
 
     for (auto& filter : tapLowpass)
@@ -402,15 +419,12 @@ void EchoEngine::recompute() noexcept
     const auto slewCutoff = 1.0 / current.slewTime;
     slewFilter.setCutoffFrequency (slewCutoff < 0.01 ? 0.01 : std::min (slewCutoff, 0.499 * sampleRate));
 
-    for (auto* chain : { &stagesA, &stagesB })
+    for (auto& chain : chains)
     {
-        for (auto& stage : *chain)
-        {
-            stage.setFilterFactor ((float) filterFactor);
-            stage.setVintagePath (current.vintageMode);
-            stage.setAliasing ((float) current.aliasing);
-            stage.setHighQuality (current.highQuality);
-        }
+        chain.setFilterFactor ((float) filterFactor);
+        chain.setVintagePath (current.vintageMode);
+        chain.setAliasing ((float) current.aliasing);
+        chain.setHighQuality (current.highQuality);
     }
 
     for (auto& filter : tapLowpass)
@@ -418,11 +432,11 @@ void EchoEngine::recompute() noexcept
 
     mixer.setWetMixProportion (current.wetOnly ? 1.0f : 0.5f);
 
-    // The second chain stood still while it was unused: it starts again empty rather
-    // than replaying old echoes.
-    if (current.stereo && ! wasStereo)
-        for (auto& stage : stagesB)
-            stage.reset();
+    // Stereo moves the other channels to a clock of their own: their chains start again
+    // empty rather than replaying echoes made at the other clock.
+    if (current.stereo != wasStereo)
+        for (size_t c = 1; c < chains.size(); ++c)
+            chains[c].reset();
 }
 
 //==============================================================================
@@ -465,16 +479,36 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
 
     lfo.process (trackBlock);
 
-    // The glide runs on 10^delay.
+    // The glide runs on 10^delay. A value equal to the last one (no modulation, a glide
+    // come to rest) reuses its result.
     constexpr auto ln10 = 2.302585092994046;
 
     for (int i = 0; i < numSamples; ++i)
-        track[i] = std::exp (ln10 * (base + track[i] * depth));
+    {
+        const auto x = ln10 * (base + track[i] * depth);
+
+        if (x != lastGlideInput)
+        {
+            lastGlideInput = x;
+            lastGlideTarget = fastExp (x);
+        }
+
+        track[i] = lastGlideTarget;
+    }
 
     slewFilter.process (trackBlock);
 
-    for (int i = 0; i < numSamples; ++i)
-        track[i] = delayForClock (stageCount, std::clamp (std::log (track[i]) / ln10, shortest, longest));
+    // Only the samples where a clock update falls are read.
+    for (int i = (clockInterval - clockCounter) % clockInterval; i < numSamples; i += clockInterval)
+    {
+        if (track[i] != lastGlideOutput)
+        {
+            lastGlideOutput = track[i];
+            lastGlideClock = delayForClock (stageCount, std::clamp (std::log (track[i]) / ln10, shortest, longest));
+        }
+
+        track[i] = lastGlideClock;
+    }
 }
 
 void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -486,158 +520,204 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
         return;
 
     fillClockTrack (numSamples);
-
     dcBlocker.process (block);
+    pushDrySignal (block);
+    fillNoise (numSamples, channels);
 
-    // The dry copy, at the dry level.
-    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, (size_t) channels)
-                                                            .getSubBlock (0, (size_t) numSamples);
+    processChannels (block);
+
+    clockCounter = (clockCounter + numSamples) % clockInterval;
+
+    filterWetSignal (block);
+    applyRamp (echoSmoother, block);
+    mixer.mixWetSamples (block);
+}
+
+void EchoEngine::pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, block.getNumChannels())
+                                                            .getSubBlock (0, block.getNumSamples());
     dry.copyFrom (block);
     applyRamp (drySmoother, dry);
     mixer.pushDrySamples (dry);
+}
 
-    // Noise for this block's samples only; in mono one channel serves all.
+void EchoEngine::fillNoise (int numSamples, int channels) noexcept
+{
+    // In mono one channel serves all.
     const auto noiseChannels = current.stereo ? channels : 1;
     noise.process (juce::dsp::AudioBlock<float> (noiseBuffer).getSubsetChannelBlock (0, (size_t) noiseChannels)
                                                              .getSubBlock (0, (size_t) numSamples));
+}
 
+void EchoEngine::processChannels (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto channels = (int) block.getNumChannels();
+
+    // Two channels at a time: their work is independent, so it overlaps.
+    for (int c = 0; c < channels; c += 2)
+        processChannelPair (block, c, std::min (2, channels - c));
+}
+
+void EchoEngine::processChannelPair (const juce::dsp::AudioBlock<float>& block, int first, int count) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
     const auto* track = clockTrack.getReadPointer (0);
-    int counter = clockCounter;
+    auto ramping = false;
+    float* samples[2] {};
+    const float* noiseSamples[2] {};
 
-    // The stages' clock is shared by the channels of a chain: each channel starts from
-    // the clock the block started with.
-    const auto startClockA = stagesA[0].getClockRate();
-    const auto startClockB = stagesB[0].getClockRate();
-
-    for (int c = 0; c < channels; ++c)
+    for (int k = 0; k < count; ++k)
     {
-        const auto ownChain = current.stereo && c > 0;
-        auto& chain = ownChain ? stagesB : stagesA;
-        const auto clockOffset = ownChain ? stereoClockOffset : 0.0;
-
-        if (c > (ownChain ? 1 : 0))
-        {
-            for (auto& group : chain)
-            {
-                group.setClockRate (ownChain ? startClockB : startClockA);
-                group.updateClock (c);
-            }
-        }
-        const auto* noiseSamples = noiseBuffer.getReadPointer (current.stereo ? c : 0);
-        auto* samples = block.getChannelPointer ((size_t) c);
-        auto* echoGains = echoTapGains.data() + c * numberOfTaps;
-        auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
-        auto& swellGain = swellGains[(size_t) c];
-        auto& drive = stageDrive[(size_t) c];
-        auto& makeup = stageMakeup[(size_t) c];
-        auto& envelope = envelopes[(size_t) c];
-
-        counter = clockCounter;
-        auto lastClock = -1.0;
-
-        // Runs of samples between clock updates; the stages' outputs of a run come
-        // first, their inputs are pushed at its end (every stage delays by more than a
-        // run's length).
-        for (int runStart = 0; runStart < numSamples;)
-        {
-            const auto runLength = std::min (numSamples - runStart, clockInterval - counter);
-
-            if (counter == 0 && track[runStart] != lastClock)
-            {
-                lastClock = track[runStart];
-
-                for (auto& group : chain)
-                {
-                    group.setClockRate (lastClock + clockOffset);
-                    group.updateClock (c);
-                }
-            }
-
-            // Stage outputs 1-4 and 5-8 (the taps are stages 2, 4, 6 and 8), then the
-            // inputs of the same stages.
-            StageLanes low[clockInterval], high[clockInterval];
-            StageLanes lowIn[clockInterval], highIn[clockInterval];
-            ClockedDelayStageGroup::popBlocks (chain[0], chain[1], c, low, high, runLength);
-
-            for (int t = 0; t < runLength; ++t)
-            {
-                const auto s = runStart + t;
-                const auto x = samples[s];
-                const auto g = drive.getNextValue();
-                const auto mk = makeup.getNextValue();
-                const auto m = 1.0f / mk;
-                auto lo = low[t] * m;
-                auto hi = high[t] * m;
-
-                if (! current.vintageMode)
-                {
-                    lo[1] = tapLowpass[0].processSample (c, lo[1]);
-                    lo[3] = tapLowpass[1].processSample (c, lo[3]);
-                    hi[1] = tapLowpass[2].processSample (c, hi[1]);
-                    hi[3] = tapLowpass[3].processSample (c, hi[3]);
-                }
-
-                const float taps[] { lo[1], lo[3], hi[1], hi[3] };
-                auto wet = 0.0f;
-                auto feedback = 0.0f;
-
-                for (int k = 0; k < numberOfTaps; ++k)
-                {
-                    wet += echoGains[k].getNextValue() * taps[k];
-                    feedback += swellTapGain[k].getNextValue() * taps[k];
-                }
-
-                samples[s] = wet * stageCompensation (g, mk) * wetTrim;
-
-                auto v = x - feedback * swellGain.getNextValue();
-                v = inputPeak.processSample (c, v);
-                for (auto& section : inputLowpass)
-                    v = section.processSample (c, v);
-                v = limit (v, inputLimit);
-
-                const auto n = noiseSamples[s];
-                v = current.noiseEnvelope ? noiseEnvelopeGain * envelope.processSample (v) * n + v
-                                          : v + n;
-
-                // Each stage takes the one before it; the first takes the input.
-                lowIn[t] = StageLanes { v, lo[0], lo[1], lo[2] } * g;
-                highIn[t] = StageLanes { lo[3], hi[0], hi[1], hi[2] } * g;
-            }
-
-            chain[0].pushBlock (c, lowIn, runLength);
-            chain[1].pushBlock (c, highIn, runLength);
-
-            counter = (counter + runLength) % clockInterval;
-            runStart += runLength;
-        }
+        const auto c = first + k;
+        samples[k] = block.getChannelPointer ((size_t) c);
+        noiseSamples[k] = noiseBuffer.getReadPointer (current.stereo ? c : 0);
+        ramping = ramping || gainsRamp (c);
     }
 
-    clockCounter = counter;
+    auto counter = clockCounter;
+    auto lastClock = -1.0;
 
+    // Runs of samples between clock updates: the stages' outputs of a run come first,
+    // their inputs are pushed at its end (every stage delays by more than a run).
+    for (int runStart = 0; runStart < numSamples;)
+    {
+        const auto runLength = std::min (numSamples - runStart, clockInterval - counter);
+
+        if (counter == 0 && track[runStart] != lastClock)
+        {
+            lastClock = track[runStart];
+
+            for (int k = 0; k < count; ++k)
+            {
+                const auto c = first + k;
+                auto& chain = chains[(size_t) c];
+                chain.setClockRate (lastClock + (current.stereo && c > 0 ? stereoClockOffset : 0.0));
+                chain.updateClock (0);
+            }
+        }
+
+        ChainLanes outputs[2][clockInterval], inputs[2][clockInterval];
+
+        if (count == 2)
+            ClockedDelayChain::popBlocks (chains[(size_t) first], chains[(size_t) first + 1], outputs[0], outputs[1], runLength);
+        else
+            chains[(size_t) first].popBlock (0, outputs[0], runLength);
+
+        Run runs[2];
+
+        for (int k = 0; k < count; ++k)
+            runs[k] = { first + k, samples[k] + runStart, noiseSamples[k] + runStart, outputs[k], inputs[k] };
+
+        if (ramping)
+            processRun<true> (runs, count, runLength);
+        else
+            processRun<false> (runs, count, runLength);
+
+        for (int k = 0; k < count; ++k)
+            chains[(size_t) (first + k)].pushBlock (0, inputs[k], runLength);
+
+        counter = (counter + runLength) % clockInterval;
+        runStart += runLength;
+    }
+}
+
+bool EchoEngine::gainsRamp (int c) const noexcept
+{
+    const auto smoothing = [] (const Smoothed& s) { return s.isSmoothing(); };
+    const auto first = echoTapGains.begin() + c * numberOfTaps;
+    const auto firstSwell = swellTapGains.begin() + c * numberOfTaps;
+
+    return std::any_of (first, first + numberOfTaps, smoothing)
+        || std::any_of (firstSwell, firstSwell + numberOfTaps, smoothing)
+        || smoothing (swellGains[(size_t) c]) || smoothing (stageDrive[(size_t) c])
+        || smoothing (stageMakeup[(size_t) c]);
+}
+
+// The feedback loop of a run, sample by sample and channel by channel: the taps make the
+// wet sample and the swell feedback, which joins the input on its way into the first
+// stage. Without a ramp every gain is its target, read once.
+template <bool ramping>
+void EchoEngine::processRun (const Run* runs, int count, int length) noexcept
+{
+    for (int t = 0; t < length; ++t)
+        for (int k = 0; k < count; ++k)
+            processSample<ramping> (runs[k], t);
+}
+
+template <bool ramping>
+void EchoEngine::processSample (const Run& run, int t) noexcept
+{
+    const auto c = run.channel;
+    auto* echoGains = echoTapGains.data() + c * numberOfTaps;
+    auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
+    const auto next = [] (Smoothed& s) { return ramping ? s.getNextValue() : s.getTargetValue(); };
+
+    const auto x = run.samples[t];
+    const auto g = next (stageDrive[(size_t) c]);
+    const auto mk = next (stageMakeup[(size_t) c]);
+    const auto m = 1.0f / mk;
+    auto o = run.outputs[t] * m;
+
+    if (! current.vintageMode)
+    {
+        o[1] = tapLowpass[0].processSample (c, o[1]);
+        o[3] = tapLowpass[1].processSample (c, o[3]);
+        o[5] = tapLowpass[2].processSample (c, o[5]);
+        o[7] = tapLowpass[3].processSample (c, o[7]);
+    }
+
+    // The taps are stages 2, 4, 6 and 8.
+    auto wet = 0.0f;
+    auto feedback = 0.0f;
+
+    for (int k = 0; k < numberOfTaps; ++k)
+    {
+        const auto tap = o[2 * k + 1];
+        wet += next (echoGains[k]) * tap;
+        feedback += next (swellTapGain[k]) * tap;
+    }
+
+    run.samples[t] = wet * stageCompensation (g, mk) * wetTrim;
+
+    auto v = x - feedback * next (swellGains[(size_t) c]);
+    v = inputPeak.processSample (c, v);
+    for (auto& section : inputLowpass)
+        v = section.processSample (c, v);
+    v = limit (v, inputLimit);
+
+    const auto n = run.noise[t];
+    v = current.noiseEnvelope ? noiseEnvelopeGain * envelopes[(size_t) c].processSample (v) * n + v
+                              : v + n;
+
+    // Each stage takes the one before it; the first takes the input.
+    run.inputs[t] = ChainLanes { v, o[0], o[1], o[2], o[3], o[4], o[5], o[6] } * g;
+}
+
+void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept
+{
     outputPeak.process (block);
-    for (auto& section : outputLowpass)
-        section.process (block);
+    MatchedLowpass<float>::processCascade (outputLowpass, block);
 
-    if (toneSmoother.isSmoothing())
-    {
-        for (int s = 0; s < numSamples; ++s)
-        {
-            toneFilter.setGain (toneSmoother.getNextValue());
-
-            for (int c = 0; c < channels; ++c)
-            {
-                auto* samples = block.getChannelPointer ((size_t) c);
-                samples[s] = toneFilter.processSample (c, samples[s]);
-            }
-        }
-    }
-    else
+    if (! toneSmoother.isSmoothing())
     {
         toneFilter.process (block);
+        return;
     }
 
-    applyRamp (echoSmoother, block);
-    mixer.mixWetSamples (block);
+    const auto numSamples = (int) block.getNumSamples();
+    const auto channels = (int) block.getNumChannels();
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        toneFilter.setGain (toneSmoother.getNextValue());
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* samples = block.getChannelPointer ((size_t) c);
+            samples[s] = toneFilter.processSample (c, samples[s]);
+        }
+    }
 }
 
 } // namespace corvex

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "engine/ClockedDelayStage.h"
@@ -67,6 +68,12 @@ public:
 
     bool isPrepared() const noexcept                    { return prepared; }
 
+    /** Runs the stages with this kernel from the next prepare() on, instead of the
+        fastest one the processor has.
+    */
+    void setKernel (StageKernel newKernel) noexcept     { forcedKernel = newKernel; }
+    StageKernel getKernel() const noexcept              { return kernel; }
+
     /** The longest and shortest delays in seconds a stage can give at the prepared
         rate, the modulation included; setDelayTime() is held within them.
     */
@@ -80,8 +87,16 @@ public:
     */
     double getLongestBaseDelayTime() const noexcept;
 
-    /** The samples each stage's line holds at a rate (prepare() sizes them so). */
+    /** The samples each stage's line holds at a rate (prepare() sizes them so, unless
+        setLongestStageDelay() asked for less).
+    */
     static int lineSamplesFor (double sampleRate) noexcept;
+
+    /** From the next prepare() on, the lines hold stage delays up to this many seconds
+        (with the full modulation) instead of what lineSamplesFor() gives: a caller that
+        never asks for more saves the memory. 0 or below restores the default.
+    */
+    void setLongestStageDelay (double seconds) noexcept { longestStageDelay = seconds; }
     static constexpr int numberOfStages = 8;
     static constexpr int numberOfTaps = 4;
 
@@ -130,8 +145,6 @@ public:
 
 private:
     using Smoothed = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    // Eight stages as two groups of four that run side by side: stages 1-4, then 5-8.
-    using Chain = std::array<ClockedDelayStageGroup, 2>;
 
     // What process() works with: one copy of the settings, taken by recompute().
     struct Settings
@@ -153,9 +166,30 @@ private:
     void setCornersForRate() noexcept;
     void reset() noexcept;
     void recompute() noexcept;
+    // One channel's run of samples between clock updates.
+    struct Run
+    {
+        int channel;
+        float* samples;
+        const float* noise;
+        const ChainLanes* outputs;
+        ChainLanes* inputs;
+    };
+
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void fillNoise (int numSamples, int channels) noexcept;
+    void processChannels (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void processChannelPair (const juce::dsp::AudioBlock<float>& block, int first, int count) noexcept;
+    bool gainsRamp (int channel) const noexcept;
+    template <bool ramping>
+    void processRun (const Run* runs, int count, int length) noexcept;
+    template <bool ramping>
+    void processSample (const Run& run, int t) noexcept;
+    void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
+    int lineSamples() const noexcept;
     static float toneGainFor (float tone) noexcept;
 
     //==============================================================================
@@ -193,7 +227,10 @@ private:
     juce::AudioBuffer<double> clockTrack;
     ModulationLFO<double> lfo;
     std::array<OnePoleTPTFilter<float>, numberOfTaps> tapLowpass;
-    Chain stagesA, stagesB;
+    std::vector<ClockedDelayChain> chains;      // one per channel
+    std::optional<StageKernel> forcedKernel;
+    double longestStageDelay = 0.0;
+    StageKernel kernel = StageKernel::baseline;
     NoiseSource<float> noise;
     std::vector<EnvelopeFollower<float>> envelopes;
     int clockCounter = 0;
@@ -201,6 +238,8 @@ private:
     std::vector<Smoothed> echoTapGains, swellTapGains;   // index 4 x channel + tap
     static constexpr int stageCount = 512;
     OnePoleTPTFilter<double> slewFilter;
+    // The last conversions into and out of the glide's domain.
+    double lastGlideInput = -1.0, lastGlideTarget = 0.0, lastGlideOutput = -1.0, lastGlideClock = 0.0;
 };
 
 } // namespace corvex

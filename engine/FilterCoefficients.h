@@ -246,28 +246,59 @@ public:
                         { 1.0 + alpha / A, c2, 1.0 - alpha / A });
     }
 
+    /** The cosine and sine of a shelf's corner at a rate: what a shelf whose gain alone
+        changes (a ramp) can keep from one design to the next.
+    */
+    struct ShelfAngle
+    {
+        ShelfAngle (double sampleRate, SampleType frequency) noexcept
+            : omega (2.0 * pi * std::max (double (frequency), 2.0) / sampleRate),
+              cosOmega (std::cos (omega)),
+              sinOmega (std::sin (omega))
+        {
+        }
+
+        double omega, cosOmega, sinOmega;
+    };
+
     static FilterCoefficients makeLowShelf (double sampleRate, SampleType frequency,
                                             SampleType Q, SampleType gainFactor) noexcept
     {
-        const ShelfTerms t (sampleRate, frequency, Q, gainFactor);
-        return fromRaw ({ t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta),
-                          2.0 * t.A * (t.aMinus1 - t.aPlus1 * t.cosOmega),
-                          t.A * (t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta) },
-                        { t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta,
-                          -2.0 * (t.aMinus1 + t.aPlus1 * t.cosOmega),
-                          t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta });
+        return makeLowShelf (ShelfAngle (sampleRate, frequency), Q, gainFactor);
     }
 
     static FilterCoefficients makeHighShelf (double sampleRate, SampleType frequency,
                                              SampleType Q, SampleType gainFactor) noexcept
     {
-        const ShelfTerms t (sampleRate, frequency, Q, gainFactor);
-        return fromRaw ({ t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega + t.beta),
-                          -2.0 * t.A * (t.aMinus1 + t.aPlus1 * t.cosOmega),
-                          t.A * (t.aPlus1 + t.aMinus1 * t.cosOmega - t.beta) },
-                        { t.aPlus1 - t.aMinus1 * t.cosOmega + t.beta,
-                          2.0 * (t.aMinus1 - t.aPlus1 * t.cosOmega),
-                          t.aPlus1 - t.aMinus1 * t.cosOmega - t.beta });
+        return makeHighShelf (ShelfAngle (sampleRate, frequency), Q, gainFactor);
+    }
+
+    static FilterCoefficients makeLowShelf (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
+    {
+        FilterCoefficients result;
+        result.assignShelf (false, angle, Q, gainFactor);
+        return result;
+    }
+
+    static FilterCoefficients makeHighShelf (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
+    {
+        FilterCoefficients result;
+        result.assignShelf (true, angle, Q, gainFactor);
+        return result;
+    }
+
+    /** Redesigns this set in place as a high (or low) shelf: a gain ramp needs no copy. */
+    void assignShelf (bool high, const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
+    {
+        const ShelfTerms t (angle, Q, gainFactor);
+        const auto cosTerm = high ? t.cosOmega : -t.cosOmega;
+        const double b[] { t.A * (t.aPlus1 + t.aMinus1 * cosTerm + t.beta),
+                           (high ? -2.0 : 2.0) * t.A * (t.aMinus1 + t.aPlus1 * cosTerm),
+                           t.A * (t.aPlus1 + t.aMinus1 * cosTerm - t.beta) };
+        const double a[] { t.aPlus1 - t.aMinus1 * cosTerm + t.beta,
+                           (high ? 2.0 : -2.0) * (t.aMinus1 - t.aPlus1 * cosTerm),
+                           t.aPlus1 - t.aMinus1 * cosTerm - t.beta };
+        assignNormalised (b, a, 2);
     }
 
 private:
@@ -291,17 +322,16 @@ private:
     // The terms shared by the low and the high shelf (frequencies below 2 Hz design at 2 Hz).
     struct ShelfTerms
     {
-        ShelfTerms (double sampleRate, SampleType frequency, SampleType Q, SampleType gainFactor) noexcept
+        ShelfTerms (const ShelfAngle& angle, SampleType Q, SampleType gainFactor) noexcept
             : A (shelfAmplitude (gainFactor)),
-              omega (2.0 * pi * std::max (double (frequency), 2.0) / sampleRate),
-              cosOmega (std::cos (omega)),
-              beta (std::sin (omega) * std::sqrt (A) / double (Q)),
+              cosOmega (angle.cosOmega),
+              beta (angle.sinOmega * std::sqrt (A) / double (Q)),
               aMinus1 (A - 1.0),
               aPlus1 (A + 1.0)
         {
         }
 
-        const double A, omega, cosOmega, beta, aMinus1, aPlus1;
+        const double A, cosOmega, beta, aMinus1, aPlus1;
     };
 
     static constexpr double pi = 3.141592653589793238;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -130,6 +132,18 @@ public:
         {
             auto* data = block.getChannelPointer (channel);
             auto& phase = phases[channel];
+            auto& gain = channelGains[channel];
+
+            // At a gain of 0 only the phase moves on.
+            if (! gain.isSmoothing() && gain.getTargetValue() == SampleType (0))
+            {
+                std::fill (data, data + numSamples, SampleType (0));
+
+                for (int i = 0; i < numSamples; ++i)
+                    phase = advance (phase, phaseIncrement);
+
+                continue;
+            }
 
             switch (shape)
             {
@@ -140,7 +154,7 @@ public:
                 default:        phase = fill<-1>       (data, numSamples, phase); break;
             }
 
-            channelGains[channel].applyGain (data, numSamples);
+            gain.applyGain (data, numSamples);
         }
     }
 
@@ -205,7 +219,7 @@ private:
     static SampleType shapeValue (double theta) noexcept
     {
         if constexpr (shapeNumber == sine)
-            return SampleType (-std::cos (theta));
+            return SampleType (-fastCos (theta));
         else if constexpr (shapeNumber == triangle)
             return SampleType (theta < pi ? 2.0 * theta / pi - 1.0 : 3.0 - 2.0 * theta / pi);
         else if constexpr (shapeNumber == saw)

@@ -49,7 +49,7 @@ public:
 
     //==============================================================================
     void setType (int newType) noexcept                 { type = newType; markDesignStale(); }
-    void setFrequency (SampleType hz) noexcept          { frequency = hz; markDesignStale(); }
+    void setFrequency (SampleType hz) noexcept          { frequency = hz; angleStale = true; markDesignStale(); }
     void setQ (SampleType newQ) noexcept                { q = newQ; markDesignStale(); }
 
     /** Linear gain factor (not dB) of the peak and shelf designs. */
@@ -71,6 +71,7 @@ public:
     void prepare (double newSampleRate, int /*maximumBlockSize*/, int numChannels)
     {
         sampleRate = newSampleRate;
+        angleStale = true;
         updateCoefficients();
 
         state.resize ((size_t) juce::jmax (0, numChannels));
@@ -111,6 +112,14 @@ public:
         const auto x = double (input);
 
         const auto y = b[0] * x + s[0];
+
+        // The common second order without the loop.
+        if (n == 2)
+        {
+            s[0] = b[1] * x - a[0] * y + s[1];
+            s[1] = b[2] * x - a[1] * y;
+            return SampleType (y);
+        }
 
         for (int i = 0; i < n - 1; ++i)
             s[(size_t) i] = b[i + 1] * x - a[i] * y + s[(size_t) i + 1];
@@ -158,6 +167,7 @@ private:
         customCoefficients = false;
     }
 
+    // Every design but the shelves (see updateCoefficients).
     FilterCoefficients<double> design() const noexcept
     {
         using Designer = FilterCoefficients<double>;
@@ -176,8 +186,6 @@ private:
             case allPass:            return Designer::makeAllPass (sampleRate, f, Q);
             case notch:              return Designer::makeNotch (sampleRate, f, Q);
             case peak:               return Designer::makePeakFilter (sampleRate, f, Q, g);
-            case lowShelf:           return Designer::makeLowShelf (sampleRate, f, Q, g);
-            case highShelf:          return Designer::makeHighShelf (sampleRate, f, Q, g);
             default:                 return {};
         }
     }
@@ -186,7 +194,19 @@ private:
     {
         coefficientsDirty = false;
 
-        if (! customCoefficients)
+        // A shelf is redesigned in place and keeps its corner's cosine and sine: a gain
+        // ramp redesigns it on every sample.
+        const auto shelf = type == lowShelf || type == highShelf;
+
+        if (shelf && angleStale)
+        {
+            shelfAngle = FilterCoefficients<double>::ShelfAngle (sampleRate, double (frequency));
+            angleStale = false;
+        }
+
+        if (! customCoefficients && shelf)
+            coefficients.assignShelf (type == highShelf, shelfAngle, double (q), double (gain));
+        else if (! customCoefficients)
             coefficients = design();
 
         const auto newOrder = coefficients.getFilterOrder();
@@ -291,6 +311,8 @@ private:
     SampleType gain = SampleType (1);
     bool customCoefficients = false;
     FilterCoefficients<double> coefficients;
+    FilterCoefficients<double>::ShelfAngle shelfAngle { 44100.0, 1000.0 };
+    bool angleStale = true;
     int stateOrder = 0;
     std::vector<ChannelState> state;
 };

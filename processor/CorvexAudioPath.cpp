@@ -11,6 +11,10 @@ namespace
     constexpr double gainRampSeconds = 0.015;
     constexpr double modeFadeSeconds = 0.06;
 
+    // The Vintage stage delay: the shortest plus the knob's share of the span.
+    constexpr double vintageShortestStageDelay = 0.000512;
+    constexpr double vintageStageDelaySpan = 0.050688;
+
     // A level in dB to a linear gain; -100 dB and below is silence.
     float decibelsToGain (double decibels) noexcept
     {
@@ -47,6 +51,9 @@ void CorvexProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     const auto rate = currentSampleRate > 2.0 ? currentSampleRate : 44100.0;
     inputGain.setRampLength ((int) (gainRampSeconds * rate));
     outputGain.setRampLength ((int) (gainRampSeconds * rate));
+
+    // Engine 1 serves "Vintage" alone: its lines need hold no more than that range.
+    engines[1].setLongestStageDelay (vintageShortestStageDelay + vintageStageDelaySpan);
 
     for (auto& engine : engines)
         engine.prepare (currentBlockSize, 2, rate);
@@ -193,7 +200,7 @@ void CorvexProcessor::updateParameters()
 
     // Each stage delays by half the time the knob shows, so the first echo
     // (after two stages) lands on the shown time.
-    const auto stageDelay = vintage ? 0.000512 + 0.050688 * delay
+    const auto stageDelay = vintage ? vintageShortestStageDelay + vintageStageDelaySpan * delay
                           : ! isOn (delaySync) ? (0.001 + 1.999 * delay * delay) / 2.0
                                                : getSyncedStageDelay();
 

@@ -215,64 +215,75 @@ TEST (ClockedDelayStage, ResetEmptiesTheLine)
     EXPECT_EQ (peakIndex (y), 2600u);
 }
 
-TEST (ClockedDelayStage, GroupOfFourRunsLikeFourStages)
+// Both kernels (where the processor has AVX2) against eight single stages.
+TEST (ClockedDelayStage, ChainOfEightRunsLikeEightStagesWithEitherKernel)
 {
-    for (const auto vintage : { true, false })
+    std::vector<StageKernel> kernels { StageKernel::baseline };
+
+    if (bestStageKernel() == StageKernel::avx2)
+        kernels.push_back (StageKernel::avx2);
+
+    for (const auto kernel : kernels)
     {
-        constexpr double rate = 48000.0;
-        std::array<ClockedDelayStage, 4> singles;
-        ClockedDelayStageGroup group;
-
-        const auto configure = [vintage] (auto& stage)
+        for (const auto vintage : { true, false })
         {
-            stage.setVintagePath (vintage);
-            stage.setAliasing (0.6f);
-            stage.setHighQuality (true);
-            stage.prepare (512, 2, rate);
-        };
+            constexpr double rate = 48000.0;
+            std::array<ClockedDelayStage, 8> singles;
+            ClockedDelayChain chain;
+            chain.setKernel (kernel);
 
-        for (auto& stage : singles)
-            configure (stage);
-        configure (group);
-
-        juce::Random random (21);
-        const int channel = 1;
-        auto loudest = 0.0f;
-
-        // Runs of 8 samples with a clock that moves between them; the group pops a run
-        // before it pushes it.
-        for (int run = 0; run < 600; ++run)
-        {
-            const auto clock = 9000.0 + 3000.0 * std::sin (0.01 * run);
+            const auto configure = [vintage] (auto& stage)
+            {
+                stage.setVintagePath (vintage);
+                stage.setAliasing (0.6f);
+                stage.setHighQuality (true);
+                stage.prepare (512, 2, rate);
+            };
 
             for (auto& stage : singles)
+                configure (stage);
+            configure (chain);
+
+            juce::Random random (21);
+            const int channel = 1;
+            auto loudest = 0.0f;
+
+            // Runs of 8 samples with a clock that moves between them; the chain pops a
+            // run before it pushes it.
+            for (int run = 0; run < 600; ++run)
             {
-                stage.setClockRate (clock);
-                stage.updateClock (channel);
-            }
+                const auto clock = 9000.0 + 3000.0 * std::sin (0.01 * run);
 
-            group.setClockRate (clock);
-            group.updateClock (channel);
-
-            StageLanes inputs[8], outputs[8];
-            group.popBlock (channel, outputs, 8);
-
-            for (int t = 0; t < 8; ++t)
-            {
-                for (size_t lane = 0; lane < 4; ++lane)
+                for (auto& stage : singles)
                 {
-                    inputs[t][lane] = 3.0f * (random.nextFloat() - 0.5f);
-                    const auto expected = singles[lane].pop (channel);
-                    singles[lane].push (channel, inputs[t][lane]);
-                    ASSERT_NEAR (outputs[t][lane], expected, 1.0e-6f) << "run " << run << " lane " << lane;
-                    loudest = std::max (loudest, std::abs (expected));
+                    stage.setClockRate (clock);
+                    stage.updateClock (channel);
                 }
+
+                chain.setClockRate (clock);
+                chain.updateClock (channel);
+
+                ChainLanes inputs[8], outputs[8];
+                chain.popBlock (channel, outputs, 8);
+
+                for (int t = 0; t < 8; ++t)
+                {
+                    for (size_t lane = 0; lane < 8; ++lane)
+                    {
+                        inputs[t][lane] = 3.0f * (random.nextFloat() - 0.5f);
+                        const auto expected = singles[lane].pop (channel);
+                        singles[lane].push (channel, inputs[t][lane]);
+                        ASSERT_NEAR (outputs[t][lane], expected, 1.0e-6f)
+                            << "kernel " << (int) kernel << " run " << run << " lane " << lane;
+                        loudest = std::max (loudest, std::abs (expected));
+                    }
+                }
+
+                chain.pushBlock (channel, inputs, 8);
             }
 
-            group.pushBlock (channel, inputs, 8);
+            EXPECT_GT (loudest, 0.5f);
         }
-
-        EXPECT_GT (loudest, 0.5f);
     }
 }
 

@@ -172,9 +172,11 @@ TEST (EchoEngine, AllTapsOffIsSilentAfterTheRamp)
 
     EXPECT_GT (largest (y[0], 0, rig.samples (0.02)), 1.0e-3f) << "the tap ramps out";
 
-    // Once the 50 ms ramp and the output filters' ring have passed: below -100 dB.
+    // Once the 50 ms ramp and the output filters' ring have passed: below -100 dB. The
+    // output peak's slow pole (about 24 ms) still rings near that level at 120 ms for
+    // some noise inputs, so the check starts at 150 ms.
     for (const auto& channel : y)
-        EXPECT_LT (largest (channel, rig.samples (0.12)), 1.0e-5f);
+        EXPECT_LT (largest (channel, rig.samples (0.15)), 1.0e-5f);
 }
 
 TEST (EchoEngine, StereoSplitsTheChannelsAndMonoKeepsThemEqual)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using quartz::PluginNotifications;
+using corvex::test::waitFor;
 
 namespace
 {
@@ -13,21 +14,6 @@ juce::String feed (const juce::String& version, const juce::String& kind = "upda
 {
     return "<?xml version=\"1.0\"?>\n<HarborlineNews version=\"" + version + "\" kind=\"" + kind + "\">\n"
            "  <item>ignored</item>\n</HarborlineNews>\n";
-}
-
-bool waitFor (const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (2);
-    }
-
-    return true;
 }
 
 struct Feed : public ::testing::Test

@@ -5,24 +5,10 @@
 #include <gtest/gtest.h>
 
 using quartz::PluginNotifications;
+using corvex::test::waitFor;
 
 namespace
 {
-bool waitFor (const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (2);
-    }
-
-    return true;
-}
-
 void switchNews (bool on)
 {
     quartz::SettingsStore ("Corvex", "Harborline").setMakerInt (PluginNotifications::switchKey, on ? 1 : 0, true);

@@ -15,6 +15,10 @@ namespace corvex::test
         machine, so tests wait for the state they need, not a fixed time. */
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
+    /** Waits, without running messages, until a condition that another thread
+        makes true holds or the time-out passes; returns the condition. */
+    bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds = 5000);
+
     /** Runs messages until a timer started now for the given time has fired:
         every timer due earlier and every message posted before has run too,
         however late the machine runs. Checks that something has NOT happened
