@@ -96,24 +96,6 @@ namespace quartz
         style.paint (g, getWidth(), getHeight());
     }
 
-    RoundedBox::RoundedBox (int cornerSize, juce::Colour fill, juce::Colour outline, juce::Colour lowerOutline)
-        : style { cornerSize, fill, outline, lowerOutline }
-    {
-    }
-
-    void RoundedBox::setColours (juce::Colour fill, juce::Colour outline, juce::Colour lowerOutline)
-    {
-        style.fill = fill;
-        style.outline = outline;
-        style.lowerOutline = lowerOutline;
-        repaint();
-    }
-
-    void RoundedBox::paint (juce::Graphics& g)
-    {
-        style.paint (g, getWidth(), getHeight());
-    }
-
     //==============================================================================
     QuartzBubble::QuartzBubble()
     {

@@ -72,17 +72,12 @@ namespace quartz
         BoxStyle style;
     };
 
-    /** A framed rounded box that can be faded in and out. */
-    class RoundedBox : public juce::Component
+    /** The same framed box, with an animator of its own to fade it in and out. */
+    class RoundedBox : public QuartzTopBox
     {
     public:
-        RoundedBox() = default;
-        RoundedBox (int cornerSize, juce::Colour fill, juce::Colour outline, juce::Colour lowerOutline);
+        using QuartzTopBox::QuartzTopBox;
 
-        void setColours (juce::Colour fill, juce::Colour outline, juce::Colour lowerOutline);
-        void paint (juce::Graphics&) override;
-
-        BoxStyle style;
         juce::ComponentAnimator animator;
     };
 
