@@ -242,6 +242,13 @@ void CorvexProcessor::updateParameters()
     setBypassState (! isOn (bypass));
 }
 
+// The old engine is emptied as it falls silent, so a return to it starts clean.
+void CorvexProcessor::switchToPendingMode()
+{
+    engines[(size_t) activeMode].clear();
+    activeMode = pendingMode;
+}
+
 void CorvexProcessor::advanceModeCrossfade()
 {
     switch (modeState)
@@ -254,8 +261,7 @@ void CorvexProcessor::advanceModeCrossfade()
         case 1:
             if (! modeGain.isSmoothing())
             {
-                engines[(size_t) activeMode].clear();
-                activeMode = pendingMode;
+                switchToPendingMode();
                 modeState = 2;
             }
             break;
@@ -289,8 +295,7 @@ void CorvexProcessor::processMain (juce::AudioBuffer<float>& buffer, int startSa
         // Finish it here, so leaving the bypass never dips.
         if (modeState != -1)
         {
-            engines[(size_t) activeMode].clear();
-            activeMode = pendingMode;
+            switchToPendingMode();
             modeGain.jumpTo (1.0f);
             modeState = -1;
         }

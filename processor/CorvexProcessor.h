@@ -168,6 +168,7 @@ private:
     void processMain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void readPlayHead();
     void advanceModeCrossfade();
+    void switchToPendingMode();
     void applySoftClipAndOutputGain (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void clearEngines();
     double getSyncedStageDelay() const;
