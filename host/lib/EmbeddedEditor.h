@@ -54,6 +54,10 @@ public:
     // clicks), followed by a short run of the loop.
     enum class Button { left, right };
     void click (int x, int y, Button button = Button::left, int count = 1);
+    // Moves the X server's pointer to a point of our window, as a user
+    // pointing at something, followed by a short run of the loop. The real
+    // pointer moves: meant for an X server of its own.
+    void hover (int x, int y);
 
     Size getWindowSize() const;
     // The plug-in's window inside ours, if it made one.

@@ -430,6 +430,28 @@ TEST (ClapGuiInAHost, ClosesCleanlyWhileAMenuIsOpen)
     EXPECT_EQ (result.err.find ("warning:"), std::string::npos) << result.err;
 }
 
+// A new brightness from the options menu rebuilds the panel on a thread of
+// its own; the host closes the editor at once, while that may still run,
+// twice in one process. The way there points at each submenu, as a user's
+// pointer would.
+TEST (ClapGuiInAHost, ClosesCleanlyWhileThePanelIsRebuiltForANewLook)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+
+    const auto result = test::runHostTool ("editor --cycles 2 --seconds 0 --click 769,47,changes"
+                                           " --click 717,255,hover,changes --click 620,256,hover,changes"
+                                           " --click 535,508,hover --click 535,508");
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (parseOpenings (result.out).size(), 2u) << result.out;
+    EXPECT_EQ (result.err.find ("warning:"), std::string::npos) << result.err;
+
+    // "+30%" was chosen: the product settings hold it.
+    std::ifstream file (std::filesystem::path (std::getenv ("XDG_DATA_HOME")) / "Harborline" / "Settings" / "Corvex.hbs");
+    std::stringstream settings;
+    settings << file.rdbuf();
+    EXPECT_NE (settings.str().find ("Brightness=\"0.3"), std::string::npos) << settings.str();
+}
+
 // A double click on the resize corner gives the editor back its design
 // size: the editor resizes itself and asks the host, whose window follows.
 TEST (ClapGuiInAHost, TheHostsWindowFollowsTheEditorsOwnResize)
