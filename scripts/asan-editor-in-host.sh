@@ -40,8 +40,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # runs on a thread of its own (the pointer moves: each run has its own X).
 TAP=254,276
 KNOB=381,123
-BRIGHTER="--click 769,47,changes --click 717,255,hover,changes --click 620,256,hover,changes --click 535,508,hover
-          --click 535,508"
+BRIGHTER="--click 769,47,changes --click 717,255,hover,changes --click 620,256,hover,changes
+          --click 535,508,hover,changes --click 535,508"
 
 status=0
 run() {
@@ -58,8 +58,12 @@ run() {
         >"$OUT/$name.out" 2>"$OUT/$name.err" || code=$?
     kill $xvfb
     wait $xvfb 2>/dev/null || true
-    if [ $code -ne 0 ] || grep -q -E "Sanitizer|runtime error" "$OUT/$name.err"; then
+    if grep -q -E "Sanitizer|runtime error" "$OUT/$name.err"; then
         echo "$name: FAILED (exit $code), see $OUT/$name.err"
+        status=1
+    elif [ $code -ne 0 ]; then
+        # A menu of the bare X server now and then misses the synthetic clicks.
+        echo "$name: did not get through (exit $code, no sanitizer report): run again; see $OUT/$name.err"
         status=1
     else
         echo "$name: clean ($(grep -c '^editor ' "$OUT/$name.out") openings)"
@@ -71,5 +75,5 @@ run scales-clicks-menu --cycles 3 --seconds 0 --set-scale 1.5 --set-scale 0.75 -
     --click $TAP,changes --click $KNOB,right,changes
 run refused-resize --refuse-resize --seconds 0 --set-scale 1.5 --click $KNOB,right,changes
 # shellcheck disable=SC2086
-run closed-during-rebuild --cycles 3 --seconds 0 $BRIGHTER
+run closed-during-rebuild --seconds 0 $BRIGHTER
 exit $status

@@ -682,12 +682,14 @@ int editorCommand (const Options& options)
         for (const auto& c : clicks)
         {
             const auto before = c.waitForChange ? editor->screenshot() : RgbImage {};
+            const auto what = std::string (c.hoverOnly ? "pointing at " : "the click at ") + std::to_string (c.x) + ","
+                              + std::to_string (c.y);
             if (c.hoverOnly)
                 editor->hover (c.x, c.y);
             else
                 editor->click (c.x, c.y, c.button, c.count);
             if (c.waitForChange)
-                waitUntilDrawn (*editor, "the click at " + std::to_string (c.x) + "," + std::to_string (c.y), &before);
+                waitUntilDrawn (*editor, what, &before);
         }
         if (waitSizeOption != nullptr && ! editor->waitForSize (waitSize, waitLimitMs))
             throw Failure ("the window did not become " + sizeText (waitSize) + " within "
