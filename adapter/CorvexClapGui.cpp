@@ -86,8 +86,15 @@ bool CorvexClapGui::setScale (double scale)
     if (! std::isfinite (scale) || scale <= 0.0 || scale > 8.0)
         return false;
 
+    const auto shownSize = size;
     hostScale = scale;
     applyScale();
+
+    // An open editor changes size in the host's window: the host is asked
+    // to follow. One that keeps its size gets the editor fitted into it.
+    if (frame != nullptr && frame->isOnDesktop() && ! (size == shownSize)
+        && ! host.requestResize (size.width, size.height))
+        fitInto (shownSize);
     return true;
 }
 
@@ -130,13 +137,16 @@ bool CorvexClapGui::setSize (uint32_t width, uint32_t height)
     // A size outside the limits or the aspect ratio gets the nearest one
     // that fits, and the host hears that its own was not applied.
     const Size wanted { width, height };
-    const auto adjusted = adjust (wanted, hostScale);
-    {
-        const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
-        editor->setSize (toLogical (adjusted.width, hostScale), toLogical (adjusted.height, hostScale));
-        setFrameSize (adjusted);
-    }
-    return adjusted == wanted;
+    return fitInto (wanted) == wanted;
+}
+
+Size CorvexClapGui::fitInto (Size hostSize)
+{
+    const auto adjusted = adjust (hostSize, hostScale);
+    const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
+    editor->setSize (toLogical (adjusted.width, hostScale), toLogical (adjusted.height, hostScale));
+    setFrameSize (adjusted);
+    return adjusted;
 }
 
 bool CorvexClapGui::setParent (const clap_window_t& window)

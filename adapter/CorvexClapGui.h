@@ -54,6 +54,8 @@ private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void applyScale();
     void setFrameSize (CorvexClapGuiSize::Size size);
+    // The editor at the largest size within the host's (physical) one.
+    CorvexClapGuiSize::Size fitInto (CorvexClapGuiSize::Size hostSize);
     double platformScale() const;
 
     const CorvexClapHost& host;

@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+// The per-sample work has a clone for AVX2, picked when the plug-in loads: its three-operand
+// instructions save the register copies of SSE2. Neither clone fuses multiply-adds, so both
+// give the same results. A clone must reach chain lanes only through copies (ChainHalves):
+// AVX2 code assumes them 32-byte aligned, the lines are aligned for SSE2 only.
+#define CORVEX_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+
 namespace corvex
 {
 
@@ -32,14 +38,9 @@ namespace
 
     bool isUsable (double value) noexcept           { return std::isfinite (value); }
 
-    // Clamps, and takes a not-a-number to 0 (std::clamp would pass it through).
-    float limit (float x, float bound) noexcept
-    {
-        return x == x ? std::clamp (x, -bound, bound) : 0.0f;
-    }
-
     // (makeup / drive)^8: undoes the level change of eight driven stages.
-    float stageCompensation (float drive, float makeup) noexcept
+    template <typename Gain>
+    Gain stageCompensation (Gain drive, Gain makeup) noexcept
     {
         const auto r = makeup / drive;
         const auto r2 = r * r;
@@ -92,8 +93,7 @@ void EchoEngine::setupFilters()
     dcBlocker.setType (OnePoleTPTFilter<float>::highpass);
     slewFilter.setType (OnePoleTPTFilter<double>::lowpass);
 
-    for (auto& filter : tapLowpass)
-        filter.setType (OnePoleTPTFilter<float>::lowpass);
+    tapLowpass.setType (OnePoleTPTFilter<float>::lowpass);
 
     outputPeak.setQ (0.03535534f);
     outputPeak.setGain (1.9952624f);
@@ -251,21 +251,20 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
     lfo.prepare (maximumBlockSize, 1, sampleRate);
     noise.prepare (maximumBlockSize, numChannels, sampleRate);
 
-    envelopes.resize (channels);
-    for (auto& envelope : envelopes)
-        envelope.prepare ((int) sampleRate, 50.0, 1000.0, 1.0);
-
-    inputPeak.prepare (maximumBlockSize, numChannels, sampleRate);
+    // The feedback loop's designs hold no state of their own: feedbackStates does.
+    noiseFollower.prepare ((int) sampleRate, 50.0, 1000.0, 1.0);
+    inputPeak.prepare (maximumBlockSize, 0, sampleRate);
     for (auto& section : inputLowpass)
-        section.prepare (maximumBlockSize, numChannels, sampleRate);
+        section.prepare (maximumBlockSize, 0, sampleRate);
+    tapLowpass.prepare (maximumBlockSize, 0, sampleRate);
+    feedbackStates.assign ((channels + 1) / 2, FeedbackPairState {});
     dcBlocker.prepare (maximumBlockSize, numChannels, sampleRate);
     slewFilter.prepare (maximumBlockSize, 1, sampleRate);
-    for (auto& filter : tapLowpass)
-        filter.prepare (maximumBlockSize, numChannels, sampleRate);
-    outputPeak.prepare (maximumBlockSize, numChannels, sampleRate);
-    toneFilter.prepare (maximumBlockSize, numChannels, sampleRate);
+    outputPeak.prepare (maximumBlockSize, 0, sampleRate);
+    toneFilter.prepare (maximumBlockSize, 0, sampleRate);
     for (auto& section : outputLowpass)
-        section.prepare (maximumBlockSize, numChannels, sampleRate);
+        section.prepare (maximumBlockSize, 0, sampleRate);
+    outputStates.assign ((channels + 1) / 2, OutputPairState {});
     setCornersForRate();
 
     dryBuffer.setSize (numChannels, maximumBlockSize);
@@ -304,21 +303,16 @@ void EchoEngine::reset() noexcept
     lfo.reset (0.0);
     noise.reset();
     clockCounter = 0;
-    inputPeak.reset();
-    for (auto& section : inputLowpass)
-        section.reset();
-    for (auto& section : outputLowpass)
-        section.reset();
     dcBlocker.reset();
     mixer.reset();
-    outputPeak.reset();
-    toneFilter.reset();
 
     for (auto& chain : chains)
         chain.reset();
 
-    for (auto& envelope : envelopes)
-        envelope.recalculate();
+    for (auto& state : feedbackStates)
+        state = FeedbackPairState {};
+    for (auto& state : outputStates)
+        state = OutputPairState {};
 
     const auto rampLength = (int) std::floor (0.05 * sampleRate);
 
@@ -330,13 +324,12 @@ void EchoEngine::reset() noexcept
         smoother->reset (rampLength);
 
     toneFilter.setGain (toneSmoother.getTargetValue());
+    lastToneGain = toneSmoother.getTargetValue();
+    designTone();
 
     // The glide runs on 10^delay.
     lastGlideInput = lastGlideOutput = -1.0;
     slewFilter.reset (std::pow (10.0, boundedDelay (current.delayTime)));
-
-    for (auto& filter : tapLowpass)
-        filter.reset();
 }
 
 void EchoEngine::recompute() noexcept
@@ -427,8 +420,8 @@ void EchoEngine::recompute() noexcept
         chain.setHighQuality (current.highQuality);
     }
 
-    for (auto& filter : tapLowpass)
-        filter.setCutoffFrequency ((float) tapCutoff);
+    tapLowpass.setCutoffFrequency ((float) tapCutoff);
+    updatePairFilters();
 
     mixer.setWetMixProportion (current.wetOnly ? 1.0f : 0.5f);
 
@@ -437,6 +430,35 @@ void EchoEngine::recompute() noexcept
     if (current.stereo != wasStereo)
         for (size_t c = 1; c < chains.size(); ++c)
             chains[c].reset();
+}
+
+void EchoEngine::updatePairFilters() noexcept
+{
+    auto& f = feedbackFilters;
+    const auto& peak = inputPeak.getCoefficients();
+    f.peak.setCoefficients (peak.getNumerator(), peak.getDenominator());
+
+    const auto setSections = [] (QuadBiquad* lanes, const auto& designs)
+    {
+        for (size_t k = 0; k < designs.size(); ++k)
+        {
+            const auto c = designs[k].getCoefficients();
+            lanes[k].setCoefficients (c.b0, c.b1, c.b2, c.a1, c.a2);
+        }
+    };
+
+    setSections (f.lowpass, inputLowpass);
+    setSections (outputLowpassLanes, outputLowpass);
+
+    const auto& output = outputPeak.getCoefficients();
+    outputPeakLanes.setCoefficients (output.getNumerator(), output.getDenominator());
+
+    f.attack = FeedbackFilters::widePair (noiseFollower.getAttackCoefficient());
+    f.release = FeedbackFilters::widePair (noiseFollower.getReleaseCoefficient());
+
+    const auto g = tapLowpass.getIntegratorGain();
+    f.tapGain = QuadLanes { 0.0f, g, 0.0f, g };
+    f.inputLimit = inputLimit;
 }
 
 //==============================================================================
@@ -465,6 +487,7 @@ void EchoEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
         processChunk (used.getSubBlock (start, std::min ((size_t) maximumBlockSize, numSamples - start)));
 }
 
+CORVEX_AVX2_CLONE
 void EchoEngine::fillClockTrack (int numSamples) noexcept
 {
     auto* track = clockTrack.getWritePointer (0);
@@ -564,17 +587,16 @@ void EchoEngine::processChannelPair (const juce::dsp::AudioBlock<float>& block, 
     const auto numSamples = (int) block.getNumSamples();
     const auto* track = clockTrack.getReadPointer (0);
     auto ramping = false;
-    float* samples[2] {};
-    const float* noiseSamples[2] {};
+
+    // A lone channel runs with silent outputs in lane 1, and lane 1's inputs go nowhere.
+    ChainLanes outputs[2][clockInterval] {}, inputs[2][clockInterval];
+    PairRun run { first, count, {}, {}, { outputs[0], outputs[1] }, { inputs[0], inputs[1] },
+                  &feedbackStates[(size_t) first / 2] };
 
     for (int k = 0; k < count; ++k)
-    {
-        const auto c = first + k;
-        samples[k] = block.getChannelPointer ((size_t) c);
-        noiseSamples[k] = noiseBuffer.getReadPointer (current.stereo ? c : 0);
-        ramping = ramping || gainsRamp (c);
-    }
+        ramping = ramping || gainsRamp (first + k);
 
+    const auto gains = pairGains<false> (first, count);
     auto counter = clockCounter;
     auto lastClock = -1.0;
 
@@ -587,38 +609,42 @@ void EchoEngine::processChannelPair (const juce::dsp::AudioBlock<float>& block, 
         if (counter == 0 && track[runStart] != lastClock)
         {
             lastClock = track[runStart];
-
-            for (int k = 0; k < count; ++k)
-            {
-                const auto c = first + k;
-                auto& chain = chains[(size_t) c];
-                chain.setClockRate (lastClock + (current.stereo && c > 0 ? stereoClockOffset : 0.0));
-                chain.updateClock (0);
-            }
+            updateClocks (first, count, lastClock);
         }
-
-        ChainLanes outputs[2][clockInterval], inputs[2][clockInterval];
 
         if (count == 2)
             ClockedDelayChain::popBlocks (chains[(size_t) first], chains[(size_t) first + 1], outputs[0], outputs[1], runLength);
         else
             chains[(size_t) first].popBlock (0, outputs[0], runLength);
 
-        Run runs[2];
-
         for (int k = 0; k < count; ++k)
-            runs[k] = { first + k, samples[k] + runStart, noiseSamples[k] + runStart, outputs[k], inputs[k] };
+        {
+            const auto c = first + k;
+            run.samples[k] = block.getChannelPointer ((size_t) c) + runStart;
+            run.noise[k] = noiseBuffer.getReadPointer (current.stereo ? c : 0) + runStart;
+        }
 
         if (ramping)
-            processRun<true> (runs, count, runLength);
+            processRun<true> (run, gains, runLength);
         else
-            processRun<false> (runs, count, runLength);
+            processSteadyRun (run, gains, runLength);
 
         for (int k = 0; k < count; ++k)
             chains[(size_t) (first + k)].pushBlock (0, inputs[k], runLength);
 
         counter = (counter + runLength) % clockInterval;
         runStart += runLength;
+    }
+}
+
+void EchoEngine::updateClocks (int first, int count, double clock) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const auto c = first + k;
+        auto& chain = chains[(size_t) c];
+        chain.setClockRate (clock + (current.stereo && c > 0 ? stereoClockOffset : 0.0));
+        chain.updateClock (0);
     }
 }
 
@@ -634,88 +660,177 @@ bool EchoEngine::gainsRamp (int c) const noexcept
         || smoothing (stageMakeup[(size_t) c]);
 }
 
-// The feedback loop of a run, sample by sample and channel by channel: the taps make the
-// wet sample and the swell feedback, which joins the input on its way into the first
-// stage. Without a ramp every gain is its target, read once.
+// The gains of the next sample while they ramp, else their targets. A missing second
+// channel gets neutral ones, so its silent lane stays finite.
 template <bool ramping>
-void EchoEngine::processRun (const Run* runs, int count, int length) noexcept
+EchoEngine::PairGains EchoEngine::pairGains (int first, int count) noexcept
+{
+    const auto next = [] (Smoothed& s) { return ramping ? s.getNextValue() : s.getTargetValue(); };
+    PairGains gains;
+    QuadLanes drive { 1.0f, 1.0f, 1.0f, 1.0f }, makeup { 1.0f, 1.0f, 1.0f, 1.0f };
+
+    for (int k = 0; k < count; ++k)
+    {
+        const auto c = (size_t) (first + k);
+
+        for (size_t tap = 0; tap < numberOfTaps; ++tap)
+        {
+            gains.echo[k][tap] = next (echoTapGains[c * numberOfTaps + tap]);
+            gains.swell[k][tap] = next (swellTapGains[c * numberOfTaps + tap]);
+        }
+
+        gains.feedback[k] = next (swellGains[c]);
+        drive[k] = next (stageDrive[c]);
+        makeup[k] = next (stageMakeup[c]);
+    }
+
+    gains.drive = drive;
+    gains.makeupInverse = 1.0f / makeup;
+    gains.compensation = stageCompensation (drive, makeup);
+    return gains;
+}
+
+template <bool ramping>
+inline void EchoEngine::processRun (const PairRun& run, PairGains gains, int length) noexcept
 {
     for (int t = 0; t < length; ++t)
-        for (int k = 0; k < count; ++k)
-            processSample<ramping> (runs[k], t);
+    {
+        if constexpr (ramping)
+            gains = pairGains<true> (run.first, run.count);
+
+        processPairSample (run, gains, t);
+    }
 }
 
-template <bool ramping>
-void EchoEngine::processSample (const Run& run, int t) noexcept
+// Gains at rest: the common case.
+CORVEX_AVX2_CLONE
+void EchoEngine::processSteadyRun (const PairRun& run, const PairGains& gains, int length) noexcept
 {
-    const auto c = run.channel;
-    auto* echoGains = echoTapGains.data() + c * numberOfTaps;
-    auto* swellTapGain = swellTapGains.data() + c * numberOfTaps;
-    const auto next = [] (Smoothed& s) { return ramping ? s.getNextValue() : s.getTargetValue(); };
+    processRun<false> (run, gains, length);
+}
 
-    const auto x = run.samples[t];
-    const auto g = next (stageDrive[(size_t) c]);
-    const auto mk = next (stageMakeup[(size_t) c]);
-    const auto m = 1.0f / mk;
-    auto o = run.outputs[t] * m;
+// The feedback loop of one sample of a pair: the taps make the wet sample and the swell
+// feedback, which joins the input on its way into the first stage.
+inline void EchoEngine::processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept
+{
+    auto& state = *run.state;
+    ChainHalves o[2];
 
-    if (! current.vintageMode)
+    for (int k = 0; k < 2; ++k)
     {
-        o[1] = tapLowpass[0].processSample (c, o[1]);
-        o[3] = tapLowpass[1].processSample (c, o[3]);
-        o[5] = tapLowpass[2].processSample (c, o[5]);
-        o[7] = tapLowpass[3].processSample (c, o[7]);
+        const auto outputs = ChainHalves::load (run.outputs[k][t]);
+        const auto m = gains.makeupInverse[k];
+        o[k] = { outputs.low * m, outputs.high * m };
+
+        if (! current.vintageMode)
+            o[k] = feedbackFilters.lowpassTaps (state.taps[k], o[k]);
     }
 
-    // The taps are stages 2, 4, 6 and 8.
-    auto wet = 0.0f;
-    auto feedback = 0.0f;
+    QuadLanes x {}, n {};
 
-    for (int k = 0; k < numberOfTaps; ++k)
+    for (int k = 0; k < run.count; ++k)
     {
-        const auto tap = o[2 * k + 1];
-        wet += next (echoGains[k]) * tap;
-        feedback += next (swellTapGain[k]) * tap;
+        x[k] = run.samples[k][t];
+        n[k] = run.noise[k][t];
     }
 
-    run.samples[t] = wet * stageCompensation (g, mk) * wetTrim;
+    const auto sums = sumTaps (o[0].taps(), o[1].taps(), gains.echo, gains.swell);
+    const auto wet = sums * gains.compensation * wetTrim;
+    const auto feedback = __builtin_shufflevector (sums, sums, 2, 3, 2, 3);
 
-    auto v = x - feedback * next (swellGains[(size_t) c]);
-    v = inputPeak.processSample (c, v);
-    for (auto& section : inputLowpass)
-        v = section.processSample (c, v);
-    v = limit (v, inputLimit);
+    for (int k = 0; k < run.count; ++k)
+        run.samples[k][t] = wet[k];
 
-    const auto n = run.noise[t];
-    v = current.noiseEnvelope ? noiseEnvelopeGain * envelopes[(size_t) c].processSample (v) * n + v
+    auto v = feedbackFilters.condition (state, x - feedback * gains.feedback);
+    v = current.noiseEnvelope ? noiseEnvelopeGain * feedbackFilters.envelope (state, v) * n + v
                               : v + n;
 
-    // Each stage takes the one before it; the first takes the input.
-    run.inputs[t] = ChainLanes { v, o[0], o[1], o[2], o[3], o[4], o[5], o[6] } * g;
+    const auto push = [&] (int k, ChainHalves in)
+    {
+        const auto g = gains.drive[k];
+        ChainHalves { in.low * g, in.high * g }.store (run.inputs[k][t]);
+    };
+
+    push (0, o[0].shiftedIn<0> (v));
+    push (1, o[1].shiftedIn<1> (v));
 }
 
+void EchoEngine::designTone() noexcept
+{
+    const auto& design = toneFilter.getCoefficients();
+    toneLanes.setCoefficients (design.getNumerator(), design.getDenominator());
+}
+
+// Both channels of a pair at once.
+CORVEX_AVX2_CLONE
 void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    outputPeak.process (block);
-    MatchedLowpass<float>::processCascade (outputLowpass, block);
+    const auto numSamples = (int) block.getNumSamples();
 
     if (! toneSmoother.isSmoothing())
     {
-        toneFilter.process (block);
+        designTone();
+        filterWetSamples (block, 0, numSamples, [] (int) {});
         return;
     }
 
-    const auto numSamples = (int) block.getNumSamples();
+    // While Tone glides the shelf is designed every toneStep samples and its coefficients
+    // are interpolated by gain in between: the gain moves too little within a step for
+    // the shelf to bend away from the straight line between two designs.
+    for (int start = 0; start < numSamples; start += toneStep)
+    {
+        const auto length = std::min (toneStep, numSamples - start);
+        float gains[toneStep];
+
+        for (int i = 0; i < length; ++i)
+            gains[i] = toneSmoother.getNextValue();
+
+        const auto from = toneLanes;
+        const auto fromGain = lastToneGain;
+        toneFilter.setGain (gains[length - 1]);
+        lastToneGain = gains[length - 1];
+        designTone();
+
+        const auto span = lastToneGain - fromGain;
+        const auto scale = span != 0.0f ? 1.0 / (double) span : 0.0;
+        const auto to = toneLanes;
+
+        filterWetSamples (block, start, length, [&] (int i)
+        {
+            const auto f = span != 0.0f ? (double) (gains[i] - fromGain) * scale : 1.0;
+            toneLanes = WideBiquad::between (from, to, f);
+        });
+
+        toneLanes = to;
+    }
+}
+
+template <typename BeforeSample>
+void EchoEngine::filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
+                                   BeforeSample&& beforeSample) noexcept
+{
     const auto channels = (int) block.getNumChannels();
 
-    for (int s = 0; s < numSamples; ++s)
+    for (int s = start; s < start + length; ++s)
     {
-        toneFilter.setGain (toneSmoother.getNextValue());
+        beforeSample (s - start);
 
-        for (int c = 0; c < channels; ++c)
+        for (int first = 0; first < channels; first += 2)
         {
-            auto* samples = block.getChannelPointer ((size_t) c);
-            samples[s] = toneFilter.processSample (c, samples[s]);
+            auto* left = block.getChannelPointer ((size_t) first) + s;
+            auto* right = first + 1 < channels ? block.getChannelPointer ((size_t) first + 1) + s : nullptr;
+            auto& state = outputStates[(size_t) first / 2];
+
+            auto v = narrow (outputPeakLanes.process (state.peak, widen (QuadLanes { *left, right != nullptr ? *right : 0.0f })));
+
+            for (size_t k = 0; k < outputLowpass.size(); ++k)
+                v = outputLowpassLanes[k].process (state.lowpass[k], v);
+
+            v = narrow (toneLanes.process (state.tone, widen (v)));
+            *left = v[0];
+
+            if (right != nullptr)
+                *right = v[1];
         }
     }
 }

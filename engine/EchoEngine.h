@@ -10,6 +10,7 @@
 
 #include "engine/ClockedDelayStage.h"
 #include "engine/EnvelopeFollower.h"
+#include "engine/PairLanes.h"
 #include "engine/MatchedLowpass.h"
 #include "engine/ModulationLFO.h"
 #include "engine/NoiseSource.h"
@@ -166,14 +167,23 @@ private:
     void setCornersForRate() noexcept;
     void reset() noexcept;
     void recompute() noexcept;
-    // One channel's run of samples between clock updates.
-    struct Run
+    // A channel pair's run of samples between clock updates (channel k in lane k; a lone
+    // channel leaves lane 1 silent).
+    struct PairRun
     {
-        int channel;
-        float* samples;
-        const float* noise;
-        const ChainLanes* outputs;
-        ChainLanes* inputs;
+        int first, count;
+        float* samples[2];
+        const float* noise[2];
+        const ChainLanes* outputs[2];
+        ChainLanes* inputs[2];
+        FeedbackPairState* state;
+    };
+
+    // The loop's gains for one sample of a pair.
+    struct PairGains
+    {
+        QuadLanes echo[2] {}, swell[2] {};         // lane k: tap k of channel 0 or 1
+        QuadLanes feedback {}, drive {}, makeupInverse {}, compensation {};   // lane k: channel k
     };
 
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -181,12 +191,20 @@ private:
     void fillNoise (int numSamples, int channels) noexcept;
     void processChannels (const juce::dsp::AudioBlock<float>& block) noexcept;
     void processChannelPair (const juce::dsp::AudioBlock<float>& block, int first, int count) noexcept;
+    void updateClocks (int first, int count, double clock) noexcept;
     bool gainsRamp (int channel) const noexcept;
     template <bool ramping>
-    void processRun (const Run* runs, int count, int length) noexcept;
+    PairGains pairGains (int first, int count) noexcept;
+    void processSteadyRun (const PairRun& run, const PairGains& gains, int length) noexcept;
     template <bool ramping>
-    void processSample (const Run& run, int t) noexcept;
+    __attribute__ ((always_inline)) void processRun (const PairRun& run, PairGains gains, int length) noexcept;
+    __attribute__ ((always_inline)) void processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept;
+    void updatePairFilters() noexcept;
+    void designTone() noexcept;
     void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
+    template <typename BeforeSample>
+    void filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
+                           BeforeSample&& beforeSample) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
     int lineSamples() const noexcept;
@@ -214,25 +232,35 @@ private:
 
     // Audio-thread state.
     juce::AudioBuffer<float> noiseBuffer;
-    std::array<MatchedLowpass<float>, 3> inputLowpass;
+    // The designs of the feedback loop's filters; feedbackFilters holds their coefficients
+    // and feedbackStates the state of each channel pair.
+    std::array<MatchedLowpass<float>, FeedbackFilters::lowpassSections> inputLowpass;
     TypedIIRFilter<float> inputPeak;
+    OnePoleTPTFilter<float> tapLowpass;
+    EnvelopeFollower<float> noiseFollower;
+    FeedbackFilters feedbackFilters;
+    std::vector<FeedbackPairState> feedbackStates;
     OnePoleTPTFilter<float> dcBlocker;
     Smoothed drySmoother, echoSmoother, toneSmoother;
     juce::AudioBuffer<float> dryBuffer;
     juce::dsp::DryWetMixer<float> mixer;
+    // The designs of the wet sum's filters, and their lanes for each channel pair.
     std::array<MatchedLowpass<float>, 3> outputLowpass;
     TypedIIRFilter<float> outputPeak;
     TypedIIRFilter<float> toneFilter;
+    WideBiquad outputPeakLanes, toneLanes;
+    float lastToneGain = 1.0f;      // the gain toneLanes was designed for
+    static constexpr int toneStep = 8;
+    QuadBiquad outputLowpassLanes[3];
+    std::vector<OutputPairState> outputStates;
     std::vector<Smoothed> swellGains, stageDrive, stageMakeup;
     juce::AudioBuffer<double> clockTrack;
     ModulationLFO<double> lfo;
-    std::array<OnePoleTPTFilter<float>, numberOfTaps> tapLowpass;
     std::vector<ClockedDelayChain> chains;      // one per channel
     std::optional<StageKernel> forcedKernel;
     double longestStageDelay = 0.0;
     StageKernel kernel = StageKernel::baseline;
     NoiseSource<float> noise;
-    std::vector<EnvelopeFollower<float>> envelopes;
     int clockCounter = 0;
     static constexpr int clockInterval = 8;
     std::vector<Smoothed> echoTapGains, swellTapGains;   // index 4 x channel + tap

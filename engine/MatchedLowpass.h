@@ -36,6 +36,13 @@ public:
         updateCoefficients();
     }
 
+    struct Coefficients
+    {
+        SampleType b0, b1, b2, a1, a2;
+    };
+
+    Coefficients getCoefficients() const noexcept     { return { b0, b1, b2, a1, a2 }; }
+
     /** Sizes the state to the channel count, recomputes and clears the state. */
     void prepare (int numChannels, double newSampleRate)
     {

@@ -73,7 +73,9 @@ public:
         return value * channelGains[(size_t) channel].getNextValue();
     }
 
-    /** Overwrites a block with gained noise. */
+    /** Overwrites a block with gained noise. A channel held at a gain of 0 gets silence
+        without stepping the generator (no one can tell: the seed comes from the clock).
+    */
     void process (const juce::dsp::AudioBlock<SampleType>& block) noexcept
     {
         const auto numSamples = (int) block.getNumSamples();
@@ -81,6 +83,13 @@ public:
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
         {
             auto* data = block.getChannelPointer (channel);
+            const auto& gain = channelGains[channel];
+
+            if (! gain.isSmoothing() && gain.getTargetValue() == SampleType (0))
+            {
+                std::fill (data, data + numSamples, SampleType (0));
+                continue;
+            }
 
             for (int i = 0; i < numSamples; ++i)
                 data[i] = nextValue();

@@ -47,6 +47,8 @@ public:
 
     int getType() const noexcept                                { return type; }
     SampleType getCutoffFrequency() const noexcept              { return cutoffFrequency; }
+    /** The integrator's gain g / (1 + g), g = tan (pi cutoff / fs). */
+    SampleType getIntegratorGain() const noexcept               { return G; }
 
     //==============================================================================
     /** Sizes the state for numChannels, takes the rate, recomputes and clears. */

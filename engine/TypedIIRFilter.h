@@ -64,6 +64,15 @@ public:
         coefficientsDirty = true;
     }
 
+    /** The current design (redone first if a setter made it stale). */
+    const FilterCoefficients<double>& getCoefficients() noexcept
+    {
+        if (coefficientsDirty)
+            updateCoefficients();
+
+        return coefficients;
+    }
+
     //==============================================================================
     /** Sizes the per-channel state, redesigns and clears the state. The block size is
         not used. Allocates when the channel count changes.

@@ -46,16 +46,24 @@ commands:
   load-state  --plugin P [--id ID] --state FILE
               load a state file and report whether the plug-in accepted it
   editor      --plugin P [--id ID] [--scale F] [--seconds S] [--size WxH]
-              [--click X,Y[,right][,double]]... [--screenshot PNG]
-              [--cycles N] [--display NAME] [--state FILE]
+              [--set-scale F[,PNG]]... [--click X,Y[,right][,double][,changes]]...
+              [--wait-size WxH] [--screenshot PNG] [--cycles N]
+              [--refuse-resize] [--display NAME] [--state FILE]
               [--set NAME=TEXT]... [--set-value NAME=NORMALISED]...
               open the plug-in's editor embedded in a window of the host's
               own (needs an X display), as a DAW does, at the host scale F;
-              --size resizes the window as a user would, --click clicks
-              into it (window pixels, in the order given); after S seconds
-              write a screenshot of the window; --cycles opens and closes
-              the editor N times in this one process; --display names
-              the host's X display (the plug-in opens DISPLAY's)
+              --size resizes the window as a user would; --set-scale gives
+              the open editor a new host scale (and writes a screenshot
+              once it is drawn at it); --click clicks into the window
+              (window pixels, in the order given), with 'changes' waiting
+              until the picture shows the click's effect; --wait-size waits
+              until the window has that size; then the loop runs S seconds
+              more and a screenshot is written. Sizes, scales, clicks and
+              screenshots wait until the editor is drawn (at most 20 s);
+              --cycles opens and closes the editor N times in this one
+              process; --refuse-resize answers every resize request of the
+              plug-in no, as a host with a fixed-size window; --display
+              names the host's X display (the plug-in opens DISPLAY's)
 
 defaults: --id com.Harborline.Corvex, --signal length 2 s, --rate 48000,
           --block 256, --tempo 120, stopped transport, channels as the input
@@ -77,6 +85,7 @@ struct Options
     std::map<std::string, std::string> single;
     std::map<std::string, std::vector<std::string>> repeated;
     bool playing = false;
+    bool refuseResize = false;
     bool help = false;
 
     const std::string* get (const std::string& name) const
@@ -104,8 +113,9 @@ Options parseArguments (int argc, char** argv)
     static const std::vector<std::string> valued { "plugin", "id",    "in",       "signal",       "seconds",
                                                    "out",    "rate",  "block",    "tempo",        "state",
                                                    "channels", "out-channels", "tail", "format",
-                                                   "scale",  "size",  "screenshot", "cycles", "display" };
-    static const std::vector<std::string> repeatable { "set", "set-value", "click" };
+                                                   "scale",  "size",  "screenshot", "cycles", "display",
+                                                   "wait-size" };
+    static const std::vector<std::string> repeatable { "set", "set-value", "click", "set-scale" };
     const auto contains = [] (const std::vector<std::string>& names, const std::string& name)
     { return std::find (names.begin(), names.end(), name) != names.end(); };
 
@@ -134,11 +144,11 @@ Options parseArguments (int argc, char** argv)
             name = name.substr (0, eq);
         }
 
-        if (name == "playing")
+        if (name == "playing" || name == "refuse-resize")
         {
             if (value)
-                throw Failure ("--playing takes no value");
-            options.playing = true;
+                throw Failure ("--" + name + " takes no value");
+            (name == "playing" ? options.playing : options.refuseResize) = true;
             continue;
         }
         const bool isRepeatable = contains (repeatable, name);
@@ -495,12 +505,12 @@ long residentKilobytes()
     return resident * (::sysconf (_SC_PAGESIZE) / 1024);
 }
 
-std::pair<uint32_t, uint32_t> parseSize (const std::string& text)
+std::pair<uint32_t, uint32_t> parseSize (const std::string& text, const std::string& option)
 {
     const auto x = text.find ('x');
     if (x == std::string::npos)
-        throw Failure ("--size needs WIDTHxHEIGHT, got '" + text + "'");
-    return { parseCount (text.substr (0, x), "--size", 1, 16384), parseCount (text.substr (x + 1), "--size", 1, 16384) };
+        throw Failure (option + " needs WIDTHxHEIGHT, got '" + text + "'");
+    return { parseCount (text.substr (0, x), option, 1, 16384), parseCount (text.substr (x + 1), option, 1, 16384) };
 }
 
 struct Click
@@ -508,10 +518,10 @@ struct Click
     int x = 0, y = 0;
     EmbeddedEditor::Button button = EmbeddedEditor::Button::left;
     int count = 1;
+    bool waitForChange = false;
 };
 
-// X,Y followed by ",right" and/or ",double".
-Click parseClick (const std::string& text)
+std::vector<std::string> splitFields (const std::string& text)
 {
     std::vector<std::string> fields;
     for (size_t start = 0;;)
@@ -519,9 +529,15 @@ Click parseClick (const std::string& text)
         const auto comma = text.find (',', start);
         fields.push_back (text.substr (start, comma - start));
         if (comma == std::string::npos)
-            break;
+            return fields;
         start = comma + 1;
     }
+}
+
+// X,Y followed by ",right", ",double" and/or ",changes".
+Click parseClick (const std::string& text)
+{
+    const auto fields = splitFields (text);
     if (fields.size() < 2)
         throw Failure ("--click needs X,Y, got '" + text + "'");
 
@@ -534,21 +550,65 @@ Click parseClick (const std::string& text)
             click.button = EmbeddedEditor::Button::right;
         else if (fields[i] == "double")
             click.count = 2;
+        else if (fields[i] == "changes")
+            click.waitForChange = true;
         else
-            throw Failure ("--click takes 'right' or 'double' after X,Y, not '" + fields[i] + "'");
+            throw Failure ("--click takes 'right', 'double' or 'changes' after X,Y, not '" + fields[i] + "'");
     }
     return click;
 }
 
-int editorCommand (const Options& options)
+double parseScale (const std::string& text, const char* option)
+{
+    const double scale = parseNumber (text, option);
+    if (scale <= 0.0 || scale > 8.0)
+        throw Failure (std::string (option) + " must be above 0 and at most 8");
+    return scale;
+}
+
+// A scale for the open editor, with the screenshot to write at it.
+struct ScaleStep
 {
     double scale = 1.0;
-    if (const auto* text = options.get ("scale"))
-    {
-        scale = parseNumber (*text, "--scale");
-        if (scale <= 0.0 || scale > 8.0)
-            throw Failure ("--scale must be above 0 and at most 8");
-    }
+    std::string screenshot;
+};
+
+ScaleStep parseScaleStep (const std::string& text)
+{
+    const auto comma = text.find (',');
+    return { parseScale (text.substr (0, comma), "--set-scale"),
+             comma != std::string::npos ? text.substr (comma + 1) : std::string {} };
+}
+
+// Longest wait for the editor to be drawn or sized, so a slow machine
+// only takes longer and a broken editor still ends the run.
+constexpr int waitLimitMs = 20000;
+
+void waitUntilDrawn (EmbeddedEditor& editor, const std::string& what, const RgbImage* before = nullptr)
+{
+    const auto took = editor.waitUntilDrawn (waitLimitMs, before);
+    if (! took)
+        throw Failure (what + ": nothing new drawn within " + std::to_string (waitLimitMs / 1000) + " s");
+    std::printf ("drawn after %d ms: %s\n", *took, what.c_str());
+}
+
+std::string sizeText (EmbeddedEditor::Size size)
+{
+    return std::to_string (size.first) + "x" + std::to_string (size.second);
+}
+
+void writeScreenshot (const EmbeddedEditor& editor, const std::string& path)
+{
+    std::string error;
+    if (! writePng (path, editor.screenshot(), &error))
+        throw Failure (error);
+    std::printf ("screenshot %s\n", path.c_str());
+}
+
+int editorCommand (const Options& options)
+{
+    const auto* scaleText = options.get ("scale");
+    const double scale = scaleText != nullptr ? parseScale (*scaleText, "--scale") : 1.0;
     double seconds = 1.0;
     if (const auto* text = options.get ("seconds"))
     {
@@ -556,18 +616,27 @@ int editorCommand (const Options& options)
         if (seconds < 0.0 || seconds > 3600.0)
             throw Failure ("--seconds must be from 0 to 3600");
     }
-    const auto* sizeText = options.get ("size");
-    const auto size = sizeText != nullptr ? parseSize (*sizeText) : std::pair<uint32_t, uint32_t> {};
+    const auto* sizeOption = options.get ("size");
+    const auto size = sizeOption != nullptr ? parseSize (*sizeOption, "--size") : std::pair<uint32_t, uint32_t> {};
+    const auto* waitSizeOption = options.get ("wait-size");
+    const auto waitSize = waitSizeOption != nullptr ? parseSize (*waitSizeOption, "--wait-size") : std::pair<uint32_t, uint32_t> {};
     const auto* cyclesText = options.get ("cycles");
     const uint32_t cycles = cyclesText != nullptr ? parseCount (*cyclesText, "--cycles", 1, 1000) : 1;
     const auto* screenshotPath = options.get ("screenshot");
     std::vector<Click> clicks;
     for (const auto& text : options.list ("click"))
         clicks.push_back (parseClick (text));
+    std::vector<ScaleStep> scaleSteps;
+    for (const auto& text : options.list ("set-scale"))
+        scaleSteps.push_back (parseScaleStep (text));
+    // Whatever looks at the editor or clicks into it waits until it is there.
+    const bool waitsForPictures = sizeOption != nullptr || ! scaleSteps.empty() || ! clicks.empty()
+                                  || screenshotPath != nullptr;
 
     // The plug-in's own words on a failed step go with ours.
     HostOptions hostOptions;
     hostOptions.echoLogToStderr = true;
+    hostOptions.refuseGuiResize = options.refuseResize;
     auto session = openPlugin (options, hostOptions);
     auto& instance = *session.instance;
     if (const auto* state = options.get ("state"))
@@ -584,11 +653,37 @@ int editorCommand (const Options& options)
         if (editor == nullptr)
             throw Failure (error);
         const auto reported = instance.guiGetSize().value_or (EmbeddedEditor::Size {});
-        if (sizeText != nullptr && ! editor->resize (size.first, size.second))
+        if (sizeOption != nullptr && ! editor->resize (size.first, size.second))
             std::fprintf (stderr, "corvex-host: the plug-in did not take the size %ux%u as given\n", size.first,
                           size.second);
+        if (waitsForPictures)
+            waitUntilDrawn (*editor, "the editor");
+
+        for (const auto& step : scaleSteps)
+        {
+            if (! editor->setScale (step.scale))
+                std::fprintf (stderr, "corvex-host: the plug-in ignored the scale %g\n", step.scale);
+            char what[64];
+            std::snprintf (what, sizeof (what), "the editor at scale %g", step.scale);
+            waitUntilDrawn (*editor, what);
+            const auto now = instance.guiGetSize().value_or (EmbeddedEditor::Size {});
+            std::printf ("set_scale %g: now %s, window %s, embedded %s\n", step.scale, sizeText (now).c_str(),
+                         sizeText (editor->getWindowSize()).c_str(),
+                         sizeText (editor->getEmbeddedSize().value_or (EmbeddedEditor::Size {})).c_str());
+            if (! step.screenshot.empty())
+                writeScreenshot (*editor, step.screenshot);
+        }
+
         for (const auto& c : clicks)
+        {
+            const auto before = c.waitForChange ? editor->screenshot() : RgbImage {};
             editor->click (c.x, c.y, c.button, c.count);
+            if (c.waitForChange)
+                waitUntilDrawn (*editor, "the click at " + std::to_string (c.x) + "," + std::to_string (c.y), &before);
+        }
+        if (waitSizeOption != nullptr && ! editor->waitForSize (waitSize, waitLimitMs))
+            throw Failure ("the window did not become " + sizeText (waitSize) + " within "
+                           + std::to_string (waitLimitMs / 1000) + " s");
         editor->run ((int) (seconds * 1000.0));
 
         const auto window = editor->getWindowSize();
@@ -600,9 +695,8 @@ int editorCommand (const Options& options)
 
         if (cycle == cycles && screenshotPath != nullptr)
         {
-            if (! writePng (*screenshotPath, editor->screenshot(), &error))
-                throw Failure (error);
-            std::printf ("screenshot %s\n", screenshotPath->c_str());
+            waitUntilDrawn (*editor, "the editor");
+            writeScreenshot (*editor, *screenshotPath);
         }
         editor = nullptr;
         instance.pump (0);

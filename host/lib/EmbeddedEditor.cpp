@@ -40,6 +40,39 @@ uint32_t channel (unsigned long pixel, unsigned long mask)
     const auto maximum = mask >> shift;
     return (uint32_t) (((pixel & mask) >> shift) * 255 / maximum);
 }
+
+// A window not yet drawn, or only partly, shows one colour (its
+// background) over at least a quarter of it.
+bool eachQuarterHasDetail (const RgbImage& picture)
+{
+    if (picture.width < 2 || picture.height < 2)
+        return false;
+    const uint32_t halfWidth = picture.width / 2, halfHeight = picture.height / 2;
+    for (const uint32_t left : { 0u, halfWidth })
+        for (const uint32_t top : { 0u, halfHeight })
+        {
+            const auto first = picture.pixel (left, top);
+            bool detail = false;
+            for (uint32_t y = top; y < top + halfHeight && ! detail; ++y)
+                for (uint32_t x = left; x < left + halfWidth && ! detail; ++x)
+                    detail = picture.pixel (x, y) != first;
+            if (! detail)
+                return false;
+        }
+    return true;
+}
+
+bool samePicture (const RgbImage& a, const RgbImage& b)
+{
+    return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsSince (Clock::time_point start)
+{
+    return (int) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+}
 } // namespace
 
 struct EmbeddedEditor::X11
@@ -60,6 +93,8 @@ EmbeddedEditor::EmbeddedEditor (PluginInstance& instanceToUse) : instance (insta
 
 EmbeddedEditor::~EmbeddedEditor()
 {
+    // As a DAW closing the editor's window: hidden first, then destroyed.
+    instance.guiHide();
     instance.guiDestroy();
     instance.pump (0);
 }
@@ -121,7 +156,6 @@ std::unique_ptr<EmbeddedEditor> EmbeddedEditor::open (PluginInstance& instance, 
 
 void EmbeddedEditor::run (int milliseconds)
 {
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (milliseconds);
     for (;;)
     {
@@ -162,6 +196,44 @@ bool EmbeddedEditor::resize (uint32_t width, uint32_t height)
         XResizeWindow (x11->display, x11->window, size->first, size->second);
     run (0);
     return taken;
+}
+
+bool EmbeddedEditor::setScale (double scale)
+{
+    const bool taken = instance.guiSetScale (scale);
+    run (0);
+    return taken;
+}
+
+std::optional<int> EmbeddedEditor::waitUntilDrawn (int timeoutMs, const RgbImage* before)
+{
+    const auto start = Clock::now();
+    RgbImage previous;
+    int unchangedLooks = 0;
+    while (millisecondsSince (start) < timeoutMs)
+    {
+        run (40);
+        auto picture = screenshot();
+        const bool drawn = eachQuarterHasDetail (picture) && (before == nullptr || ! samePicture (picture, *before));
+        unchangedLooks = drawn && samePicture (picture, previous) ? unchangedLooks + 1 : 0;
+        if (unchangedLooks == 2)
+            return millisecondsSince (start);
+        previous = std::move (picture);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> EmbeddedEditor::waitForSize (Size size, int timeoutMs)
+{
+    const auto start = Clock::now();
+    for (;;)
+    {
+        if (getWindowSize() == size)
+            return millisecondsSince (start);
+        if (millisecondsSince (start) >= timeoutMs)
+            return std::nullopt;
+        run (20);
+    }
 }
 
 void EmbeddedEditor::click (int x, int y, Button button, int count)

@@ -27,7 +27,7 @@ public:
     // some requests with errors.
     static std::unique_ptr<EmbeddedEditor> open (PluginInstance& instance, double scale,
                                                  const std::string& displayName = {}, std::string* error = nullptr);
-    ~EmbeddedEditor(); // destroys the plug-in's gui, then the window
+    ~EmbeddedEditor(); // hides and destroys the plug-in's gui, then the window
 
     EmbeddedEditor (const EmbeddedEditor&) = delete;
     EmbeddedEditor& operator= (const EmbeddedEditor&) = delete;
@@ -37,6 +37,17 @@ public:
     // Resizes the window as a user dragging its border would: the plug-in
     // adjusts the size, the window takes the adjusted one.
     bool resize (uint32_t width, uint32_t height);
+    // Gives the open editor a new host scale (as when the window moves to
+    // another screen); the window follows the size the plug-in asks for.
+    bool setScale (double scale);
+
+    // Runs the loop until the window's picture is drawn: each quarter of it
+    // shows more than one colour, two more looks find it unchanged and,
+    // when `before` is given, it differs from that. The milliseconds it
+    // took, or nothing when `timeoutMs` passed first.
+    std::optional<int> waitUntilDrawn (int timeoutMs, const RgbImage* before = nullptr);
+    // Runs the loop until the window has the size; as above.
+    std::optional<int> waitForSize (Size size, int timeoutMs);
 
     // A mouse click at a point of our window, sent to the plug-in's window
     // under it as the X server would (left or right button, one or two

@@ -16,6 +16,11 @@ const clap_host_gui_t PluginInstance::Impl::hostGui {
     {
         auto& self = from (h);
         self.checkCall ("gui.request_resize", false);
+        if (self.options.refuseGuiResize)
+        {
+            self.request ([] (HostRequests& r) { ++r.guiResizeRefused; });
+            return false;
+        }
         self.request ([=] (HostRequests& r) { ++r.guiResize; r.guiWidth = width; r.guiHeight = height; });
         return true;
     },

@@ -112,6 +112,9 @@ struct HostOptions
     // init returns, so registering inside init is refused (and recorded).
     bool refuseTimersAndFdsInInit = false;
     bool echoLogToStderr = false; // also print every log line
+    // As a host whose editor window has a fixed size: every gui resize
+    // request is answered no (and counted).
+    bool refuseGuiResize = false;
 };
 
 // Counts of what the plug-in asked of the host (see PluginInstance::requests).
@@ -129,6 +132,7 @@ struct HostRequests
     int audioPortsRescan = 0;
     int audioPortsConfigRescan = 0;
     int guiResize = 0;
+    int guiResizeRefused = 0;
     uint32_t guiWidth = 0, guiHeight = 0; // the last resize asked for
     int guiShow = 0, guiHide = 0, guiClosed = 0, guiHintsChanged = 0;
 };

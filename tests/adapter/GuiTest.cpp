@@ -53,6 +53,65 @@ int fdsBeforeTheEditor (const std::string& out)
 
 std::string text (Size size) { return std::to_string (size.width) + "x" + std::to_string (size.height); }
 
+// The mean colour of each 25 x 25 cell of the design size, at the
+// picture's own scale: pictures of one editor drawn at different scales
+// give nearly the same cells.
+std::vector<std::array<double, 3>> designCells (const host::RgbImage& picture)
+{
+    const double scale = picture.width / (double) CorvexClapGuiSize::designWidth;
+    const int cell = 25;
+    std::vector<std::array<double, 3>> cells;
+    for (int top = 0; top + cell <= (int) CorvexClapGuiSize::designHeight; top += cell)
+        for (int left = 0; left + cell <= (int) CorvexClapGuiSize::designWidth; left += cell)
+        {
+            const auto x0 = (uint32_t) std::lround (left * scale), x1 = (uint32_t) std::lround ((left + cell) * scale);
+            const auto y0 = (uint32_t) std::lround (top * scale), y1 = (uint32_t) std::lround ((top + cell) * scale);
+            std::array<double, 3> sum {};
+            for (uint32_t y = y0; y < std::min (y1, picture.height); ++y)
+                for (uint32_t x = x0; x < std::min (x1, picture.width); ++x)
+                {
+                    const auto p = picture.pixel (x, y);
+                    sum[0] += p >> 16;
+                    sum[1] += (p >> 8) & 0xff;
+                    sum[2] += p & 0xff;
+                }
+            const double n = std::max (1.0, (double) (x1 - x0) * (y1 - y0));
+            cells.push_back ({ sum[0] / n, sum[1] / n, sum[2] / n });
+        }
+    return cells;
+}
+
+// The largest difference of one cell's channel between two pictures.
+double largestCellDifference (const host::RgbImage& a, const host::RgbImage& b)
+{
+    const auto cellsA = designCells (a), cellsB = designCells (b);
+    double largest = 0.0;
+    for (size_t i = 0; i < cellsA.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            largest = std::max (largest, std::abs (cellsA[i][c] - cellsB[i][c]));
+    return largest;
+}
+
+// What `corvex-host editor --set-scale` reports for each new scale.
+struct Rescale
+{
+    double scale = 0.0;
+    Size now, window, embedded;
+};
+
+std::vector<Rescale> parseRescales (const std::string& out)
+{
+    static const std::regex line (R"(set_scale ([\d.]+): now (\d+)x(\d+), window (\d+)x(\d+), embedded (\d+)x(\d+))");
+    std::vector<Rescale> rescales;
+    for (std::sregex_iterator it (out.begin(), out.end(), line), end; it != end; ++it)
+    {
+        const auto& m = *it;
+        const auto size = [&m] (int i) { return Size { (uint32_t) std::stoul (m[i]), (uint32_t) std::stoul (m[i + 1]) }; };
+        rescales.push_back ({ std::stod (m[1]), size (2), size (4), size (6) });
+    }
+    return rescales;
+}
+
 std::filesystem::path outputFolder()
 {
     const auto folder = std::filesystem::path (CORVEX_TEST_OUTPUT_DIR) / "adapter" / "gui";
@@ -178,7 +237,7 @@ TEST (ClapGuiInAHost, OpensEmbeddedAtTheReportedSize)
         SCOPED_TRACE (c.scale);
         const auto picture = outputFolder() / ("embedded-at-" + std::to_string ((int) (c.scale * 100)) + ".png");
         const auto result = test::runHostTool ("editor --scale " + std::to_string (c.scale)
-                                               + " --seconds 0.5 --screenshot '" + picture.string() + "'");
+                                               + " --seconds 0 --screenshot '" + picture.string() + "'");
         ASSERT_EQ (result.exitCode, 0) << result.err;
         const auto openings = parseOpenings (result.out);
         ASSERT_EQ (openings.size(), 1u) << result.out;
@@ -215,7 +274,7 @@ TEST (ClapGuiInAHost, FollowsTheHostsResizeWithinTheLimitsAndTheRatio)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.asked);
-        const auto result = test::runHostTool (std::string ("editor --seconds 0.2 --size ") + c.asked);
+        const auto result = test::runHostTool (std::string ("editor --seconds 0 --size ") + c.asked);
         ASSERT_EQ (result.exitCode, 0) << result.err;
         const auto openings = parseOpenings (result.out);
         ASSERT_EQ (openings.size(), 1u) << result.out;
@@ -223,6 +282,73 @@ TEST (ClapGuiInAHost, FollowsTheHostsResizeWithinTheLimitsAndTheRatio)
         EXPECT_EQ (text (openings[0].window), text (c.expected));
         EXPECT_EQ (text (openings[0].embedded), text (c.expected));
     }
+}
+
+// The host moves the open editor to screens of other scales: get_size and
+// the host's window follow at the design size times the scale, and the
+// editor is drawn again at that size, looking as it does at 100 %.
+TEST (ClapGuiInAHost, ANewScaleOnTheOpenEditorResizesAndRedrawsIt)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+
+    const struct
+    {
+        double scale;
+        Size expected;
+        const char* picture;
+    } steps[] = { { 1.5, { 1275, 1005 }, "rescaled-to-150.png" },
+                  { 0.75, { 637, 502 }, "rescaled-to-75.png" },
+                  { 1.0, { 850, 670 }, "rescaled-to-100.png" } };
+
+    std::string arguments = "editor --seconds 0";
+    for (const auto& step : steps)
+        arguments += " --set-scale " + std::to_string (step.scale) + ",'" + (outputFolder() / step.picture).string() + "'";
+    const auto result = test::runHostTool (arguments);
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto rescales = parseRescales (result.out);
+    ASSERT_EQ (rescales.size(), std::size (steps)) << result.out;
+
+    std::string error;
+    const auto atDesignSize = host::readPng ((outputFolder() / steps[2].picture).string(), &error);
+    ASSERT_TRUE (atDesignSize.has_value()) << error;
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        const auto& step = steps[i];
+        SCOPED_TRACE (step.scale);
+        EXPECT_EQ (rescales[i].scale, step.scale);
+        EXPECT_EQ (text (rescales[i].now), text (step.expected));
+        EXPECT_EQ (text (rescales[i].window), text (step.expected));
+        EXPECT_EQ (text (rescales[i].embedded), text (step.expected));
+
+        const auto picture = host::readPng ((outputFolder() / step.picture).string(), &error);
+        ASSERT_TRUE (picture.has_value()) << error;
+        EXPECT_EQ (text ({ picture->width, picture->height }), text (step.expected));
+        EXPECT_LT (largestCellDifference (*picture, *atDesignSize), 16.0) << "not drawn again at the new size";
+    }
+}
+
+// A host whose window keeps its size refuses the new size: the editor is
+// fitted into the window it has, at the new scale, and fills it.
+TEST (ClapGuiInAHost, ANewScaleFitsTheEditorIntoAWindowThatKeepsItsSize)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+
+    const auto before = outputFolder() / "fixed-window-at-100.png", after = outputFolder() / "fixed-window-at-150.png";
+    const auto result = test::runHostTool ("editor --refuse-resize --seconds 0 --set-scale 1,'" + before.string()
+                                           + "' --set-scale 1.5,'" + after.string() + "'");
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const auto rescales = parseRescales (result.out);
+    ASSERT_EQ (rescales.size(), 2u) << result.out;
+    EXPECT_EQ (text (rescales[1].now), "850x670");
+    EXPECT_EQ (text (rescales[1].window), "850x670");
+    EXPECT_EQ (text (rescales[1].embedded), "850x670");
+
+    std::string error;
+    const auto shotBefore = host::readPng (before.string(), &error), shotAfter = host::readPng (after.string(), &error);
+    ASSERT_TRUE (shotBefore.has_value() && shotAfter.has_value()) << error;
+    EXPECT_EQ (text ({ shotAfter->width, shotAfter->height }), "850x670");
+    EXPECT_LT (largestCellDifference (*shotAfter, *shotBefore), 16.0);
 }
 
 // Every control of the panel is drawn where the background skin has only
@@ -235,7 +361,7 @@ TEST (ClapGuiInAHost, DrawsEveryControlOnItsPlaceOfTheBackground)
 
     // "Modern", so that "Delay Sync" shows too.
     const auto picture = outputFolder() / "panel-controls.png";
-    const auto result = test::runHostTool ("editor --set-value Mode=0 --seconds 0.6 --screenshot '" + picture.string() + "'");
+    const auto result = test::runHostTool ("editor --set-value Mode=0 --seconds 0 --screenshot '" + picture.string() + "'");
     ASSERT_EQ (result.exitCode, 0) << result.err;
 
     std::string error;
@@ -290,14 +416,15 @@ TEST (ClapGuiInAHost, DrawsEveryControlOnItsPlaceOfTheBackground)
 }
 
 // The host may close the editor at any moment: here while the lock menu of
-// a knob (a right click) is open, three times in one process.
+// a knob (a right click) is open, three times in one process. The host
+// closes only once the menu is drawn.
 TEST (ClapGuiInAHost, ClosesCleanlyWhileAMenuIsOpen)
 {
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
 
     const auto knob = corvex::layout::knob (corvex::layout::darkFactorKnob);
-    const auto result = test::runHostTool ("editor --cycles 3 --seconds 0.1 --click " + std::to_string ((int) knob.centreX())
-                                           + "," + std::to_string ((int) knob.centreY()) + ",right");
+    const auto result = test::runHostTool ("editor --cycles 3 --seconds 0 --click " + std::to_string ((int) knob.centreX())
+                                           + "," + std::to_string ((int) knob.centreY()) + ",right,changes");
     EXPECT_EQ (result.exitCode, 0) << result.err;
     EXPECT_EQ (parseOpenings (result.out).size(), 3u) << result.out;
     EXPECT_EQ (result.err.find ("warning:"), std::string::npos) << result.err;
@@ -309,7 +436,7 @@ TEST (ClapGuiInAHost, TheHostsWindowFollowsTheEditorsOwnResize)
 {
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
 
-    const auto result = test::runHostTool ("editor --seconds 0.6 --size 1269x1000 --click 1262,993,double");
+    const auto result = test::runHostTool ("editor --seconds 0 --size 1269x1000 --click 1262,993,double --wait-size 850x670");
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto openings = parseOpenings (result.out);
     ASSERT_EQ (openings.size(), 1u) << result.out;

@@ -42,20 +42,16 @@ TEST (TopBarMenusInAHost, AClickOpensEachMenuOverThePanel)
     {
         const auto picture = folder / (std::string (menu.name) + ".png");
 
-        // A host process on a busy machine may take the click before the
-        // editor is ready for it: up to three openings, each a fresh host.
-        uint32_t shown = 0;
-        for (int attempt = 0; attempt < 3 && shown <= 3u * 160u; ++attempt)
-        {
-            const auto result = test::runHostTool ("editor --seconds 1 --click " + std::to_string (menu.clickX) + ","
-                                                   + std::to_string (menu.clickY) + " --screenshot '" + picture.string() + "'");
-            ASSERT_EQ (result.exitCode, 0) << menu.name << ": " << result.err;
+        // The host takes the screenshot once the click's menu is drawn.
+        const auto result = test::runHostTool ("editor --seconds 0 --click " + std::to_string (menu.clickX) + ","
+                                               + std::to_string (menu.clickY) + ",changes --screenshot '"
+                                               + picture.string() + "'");
+        ASSERT_EQ (result.exitCode, 0) << menu.name << ": " << result.err;
 
-            std::string error;
-            const auto shot = host::readPng (picture.string(), &error);
-            ASSERT_TRUE (shot.has_value()) << menu.name << ": " << error;
-            shown = brightness (shot->pixel ((uint32_t) menu.probeX, (uint32_t) menu.probeY));
-        }
+        std::string error;
+        const auto shot = host::readPng (picture.string(), &error);
+        ASSERT_TRUE (shot.has_value()) << menu.name << ": " << error;
+        const auto shown = brightness (shot->pixel ((uint32_t) menu.probeX, (uint32_t) menu.probeY));
 
         // The menus are light; the panel under them is dark.
         EXPECT_GT (shown, 3u * 160u) << menu.name;

@@ -33,7 +33,8 @@ TEST (EditorPictures, WholeEditorAtTwoSizesAndTwoSettings)
                     rig.set ((P::ParameterIndex) (P::baseDelay + i), knobs[i]);
             }
 
-            corvex::test::pumpMessages (120);
+            // The controls take the values from the window's refresh timer.
+            ASSERT_TRUE (corvex::test::pumpPast (CorvexPluginWindow::refreshIntervalMs));
             const auto width = rig.editor->getWidth(), height = rig.editor->getHeight();
             const auto image = rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
             EXPECT_EQ (image.getWidth(), width);

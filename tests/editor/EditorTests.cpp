@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 using corvex::test::EditorRig;
-using corvex::test::pumpMessages;
+using corvex::test::checkAfter;
+using corvex::test::pumpPast;
+using corvex::test::pumpUntil;
+using corvex::test::ScheduledCall;
 
 namespace
 {
@@ -59,35 +62,52 @@ TEST (Editor, StoredScaleAndHostWidthsGiveClampedScales)
 }
 
 // The settings file is written 1.5 s after the editor opens, and once per
-// series of resizes, 1.5 s after its first step.
+// series of resizes, 1.5 s after its first step. Every look at the file runs
+// from a timer started after the editor's own, so a late machine cannot move
+// it to the other side of the save.
 TEST (Editor, SettingsAreWrittenAfterOpeningAndOncePerResizeSeries)
 {
     EditorRig rig (1.25);
     const auto file = rig.settingsFile();
     ASSERT_TRUE (file.deleteFile());
+    const auto written = [&file] { return file.existsAsFile(); };
 
-    pumpMessages (1100);
-    EXPECT_FALSE (file.existsAsFile()) << "written before 1.5 s";
-    pumpMessages (600);
-    ASSERT_TRUE (file.existsAsFile()) << "not written after opening";
+    EXPECT_FALSE (checkAfter (1100, written)) << "written before 1.5 s";
+    ASSERT_TRUE (checkAfter (600, written)) << "not written after opening";
     EXPECT_DOUBLE_EQ (storedWindowSize (rig), 1.25);
     ASSERT_TRUE (file.deleteFile());
 
-    for (auto width : { 700, 800, 900, 1000 })
-    {
-        rig.editor->setSize (width, (int) (width / CorvexEditor::aspectRatio));
-        pumpMessages (300);
-    }
-    // 1.2 s after the first step: not yet; the last step must not restart the wait.
-    EXPECT_FALSE (file.existsAsFile());
-    pumpMessages (700);
-    ASSERT_TRUE (file.existsAsFile()) << "the series' save did not come 1.5 s after its first step";
-    EXPECT_NEAR (storedWindowSize (rig), 1000.0 / 850.0, 1.0e-6);
+    const auto resize = [&rig] (int width) { rig.editor->setSize (width, (int) (width / CorvexEditor::aspectRatio)); };
+    struct Seen { bool early = true, inTime = false, twice = true; double size = -1.0; };
+    Seen seen;
+    std::unique_ptr<ScheduledCall> afterLastStep;
 
-    // A wait restarted by the last step would write now, 1.5 s after it.
-    ASSERT_TRUE (file.deleteFile());
-    pumpMessages (700);
-    EXPECT_FALSE (file.existsAsFile()) << "a series wrote twice";
+    // The steps come every 300 ms, all scheduled with the first one.
+    resize (700);
+    ScheduledCall steps[] {
+        { 300, [&] { resize (800); } },
+        { 600, [&] { resize (900); } },
+        { 900, [&]
+          {
+              resize (1000);
+              // A wait restarted by this step would write 1.5 s after it.
+              afterLastStep = std::make_unique<ScheduledCall> (1700, [&] { seen.twice = written(); });
+          } },
+        // 1.2 s after the first step: not yet; the last step must not restart the wait.
+        { 1200, [&] { seen.early = written(); } },
+        { 1900, [&]
+          {
+              seen.inTime = written();
+              seen.size = storedWindowSize (rig);
+              file.deleteFile();
+          } },
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return afterLastStep != nullptr && afterLastStep->hasRun(); }));
+    EXPECT_FALSE (seen.early) << "the series wrote before 1.5 s";
+    ASSERT_TRUE (seen.inTime) << "the series' save did not come 1.5 s after its first step";
+    EXPECT_NEAR (seen.size, 1000.0 / 850.0, 1.0e-6);
+    EXPECT_FALSE (seen.twice) << "a series wrote twice";
 }
 
 TEST (Editor, DoubleClickOnTheCornerResetsToDesignSize)
@@ -99,11 +119,11 @@ TEST (Editor, DoubleClickOnTheCornerResetsToDesignSize)
     // A single click on the corner and a double click elsewhere change nothing.
     rig.editor->mouseDown (pressOn (*corner, 1));
     rig.editor->mouseDown (pressOn (rig.window(), 2));
-    pumpMessages (250);
+    ASSERT_TRUE (pumpPast (2 * CorvexEditor::resetDelayMs));
     EXPECT_EQ (rig.editor->getWidth(), 1062);
 
     rig.editor->mouseDown (pressOn (*corner, 2));
-    pumpMessages (250);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.editor->getWidth() == 850; }));
     EXPECT_EQ (rig.editor->getBounds().getWidth(), 850);
     EXPECT_EQ (rig.editor->getBounds().getHeight(), 670);
     EXPECT_DOUBLE_EQ (rig.processor->windowScale, 1.0);
@@ -148,7 +168,7 @@ TEST (Editor, OwnSizeChangesReachAComponentListener)
     EditorRig rig (1.25);
     rig.editor->addComponentListener (&watcher);
     rig.editor->mouseDown (pressOn (*rig.editor->getResizeCorner(), 2));
-    pumpMessages (250);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.editor->getWidth() == 850; }));
     rig.editor->removeComponentListener (&watcher);
 
     ASSERT_FALSE (watcher.sizes.isEmpty());

@@ -333,8 +333,8 @@ TEST (OptionsMenuNews, SwitchingNotificationsOffStopsTheNextFetch)
 
     auto waitForDownload = [&]
     {
-        for (int i = 0; i < 300 && (feed.isThreadRunning() || server.getConnectionCount() == 0); ++i)
-            corvex::test::pumpMessages (10);
+        EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! feed.isThreadRunning() && server.getConnectionCount() > 0; }))
+            << "no download";
     };
     waitForDownload();
     const auto connections = server.getConnectionCount();
@@ -347,9 +347,12 @@ TEST (OptionsMenuNews, SwitchingNotificationsOffStopsTheNextFetch)
         find (menu, "Notifications")->action();
     };
 
+    // Switched off, refresh starts no download: one it started would still
+    // run now, waiting for the server's reply.
     toggleNotifications();
     feed.refresh();
-    corvex::test::pumpMessages (50);
+    EXPECT_FALSE (feed.isThreadRunning());
+    ASSERT_TRUE (corvex::test::pumpPast (50));
     EXPECT_FALSE (feed.isThreadRunning());
     EXPECT_EQ (server.getConnectionCount(), connections);
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 using corvex::test::EditorRig;
-using corvex::test::pumpMessages;
 using P = CorvexProcessor;
 
 namespace
@@ -94,14 +93,14 @@ TEST (Panel, VintageHidesDelaySync)
     for (auto mode : { 1.0f, 0.0f, 1.0f })
     {
         rig.set (P::mode, mode);
-        pumpMessages (80);
+        ASSERT_TRUE (corvex::test::pumpPast (CorvexPluginWindow::refreshIntervalMs));
         EXPECT_EQ (sync->isVisible(), mode < 0.5f) << mode;
     }
 
     // Clicking the mode switch itself applies the rule at once.
     auto* modeSwitch = window.getButtonList()[9];
     modeSwitch->triggerClick();
-    pumpMessages (5);
+    EXPECT_TRUE (corvex::test::checkAfterPosted ([&] { return sync->isVisible(); })) << "shown only by the refresh";
     EXPECT_EQ (rig.parameter (P::mode).getValue(), 0.0f);
     EXPECT_TRUE (sync->isVisible());
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 using corvex::test::EditorRig;
-using corvex::test::pumpMessages;
+using corvex::test::pumpPast;
+using corvex::test::pumpPending;
+using corvex::test::pumpUntil;
 using P = CorvexProcessor;
 
 namespace
@@ -54,7 +56,8 @@ TEST (PluginWindow, LockListBadgesAndLockMessages)
         EXPECT_TRUE (lockedWidgets (rigs.back()->window()).isEmpty()) << "locked before timer 1";
     }
 
-    pumpMessages (1200);
+    // Started after every window's timer 1: it fires after all of them.
+    ASSERT_TRUE (pumpPast (CorvexPluginWindow::lockBadgeDelayMs));
 
     for (size_t i = 0; i < rigs.size(); ++i)
     {
@@ -63,7 +66,9 @@ TEST (PluginWindow, LockListBadgesAndLockMessages)
         EXPECT_EQ (lockedWidgets (window).joinIntoString ("|"), cases[i].lockedAfterTimer);
 
         if (auto* mode = buttonFor (window, "Mode"); mode->isLocked())
+        {
             EXPECT_TRUE (mode->isLockBadgeVisible());
+        }
     }
 
     // Lock all, then unlock all: a button the user cannot unlock keeps its mark.
@@ -115,7 +120,7 @@ TEST (PluginWindow, LabelColoursFollowTheirParameters)
         rig.set (P::mode, c.value);
         rig.set (P::stereo, c.value);
         rig.set (P::send, c.value);
-        pumpMessages (80);
+        ASSERT_TRUE (pumpPast (CorvexPluginWindow::refreshIntervalMs));
 
         EXPECT_EQ (colourOf ("II", 0), c.on ? lit : dark);      // the echo row's numeral
         EXPECT_EQ (colourOf ("III", 1), c.on ? lit : dark);     // the swell row's
@@ -202,10 +207,7 @@ TEST (PluginWindow, RebuildKeepsThePanelAndSurvivesClosing)
     rig.processor->brightness = 0.1f;
     window.updateGraphics();
     EXPECT_TRUE (window.getLoadingOverlay().isVisible());
-    for (int i = 0; i < 300 && window.getLoadingOverlay().isVisible(); ++i)
-        pumpMessages (10);
-
-    EXPECT_FALSE (window.getLoadingOverlay().isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.getLoadingOverlay().isVisible(); }));
     EXPECT_EQ (window.getNumChildComponents(), children);
     EXPECT_EQ (window.getKnobList(), knobs);
     EXPECT_EQ (window.getButtonList(), buttons);
@@ -216,16 +218,20 @@ TEST (PluginWindow, RebuildKeepsThePanelAndSurvivesClosing)
 
     // Closing at once, and closing after the recolouring but before the
     // rebuild reached the message thread.
-    for (int wait : { 0, 400 })
+    auto& graphicsThread = rig.processor->getSharedData();
+    for (bool afterRecolouring : { false, true })
     {
         rig.editor = std::make_unique<CorvexEditor> (*rig.processor);
         rig.editor->getPluginWindow().updateGraphics();
-        juce::Thread::sleep (wait);
+        // The pass posts the rebuild before it ends; no message runs meanwhile.
+        if (afterRecolouring)
+        {
+            ASSERT_TRUE (corvex::test::waitFor ([&] { return ! graphicsThread.isThreadRunning(); }));
+        }
         rig.editor.reset();
-        pumpMessages (100);
+        EXPECT_TRUE (pumpPending());
     }
-    while (rig.processor->getSharedData().isThreadRunning())
-        pumpMessages (10);
-    pumpMessages (50);
+    EXPECT_TRUE (pumpUntil ([&] { return ! graphicsThread.isThreadRunning(); }));
+    EXPECT_TRUE (pumpPending());
     rig.processor->brightness = 0.0f;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
     using Index = CorvexProcessor::ParameterIndex;
@@ -49,7 +51,7 @@ namespace
         void click (const juce::String& title)
         {
             button (title).triggerClick();
-            corvex::test::pumpMessages (30);
+            EXPECT_TRUE (corvex::test::pumpPending()) << title;
         }
 
         /** Presets whose "Tone" tells them apart. */
@@ -104,9 +106,7 @@ TEST_F (TopBarFixture, EveryTopBarControlStandsInItsPlace)
 
     // A graphics rebuild builds the bar again in the same places, once.
     window().updateGraphics();
-    for (int i = 0; i < 100 && window().getLoadingOverlay().isVisible(); ++i)
-        corvex::test::pumpMessages (20);
-    ASSERT_FALSE (window().getLoadingOverlay().isVisible());
+    ASSERT_TRUE (corvex::test::pumpUntil ([this] { return ! window().getLoadingOverlay().isVisible(); }));
     check();
     EXPECT_EQ (window().getButtonList().size(), buttons);
     EXPECT_EQ (window().getNumChildComponents(), children);
@@ -220,8 +220,8 @@ namespace
         void waitForDownload()
         {
             auto& feed = processor->getNotifications();
-            for (int i = 0; i < 300 && (feed.isThreadRunning() || server.getConnectionCount() == 0); ++i)
-                corvex::test::pumpMessages (10);
+            EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! feed.isThreadRunning() && server.getConnectionCount() > 0; }))
+                << "no download";
         }
 
         /** A newer version arrives while the editor is open. */
@@ -229,8 +229,8 @@ namespace
         {
             server.answer (200, "<HarborlineNews version=\"9.0.0\" kind=\"important update\"/>");
             processor->getNotifications().refresh();
-            for (int i = 0; i < 300 && editor->getPluginWindow().getNoticeBadge().amount == 0; ++i)
-                corvex::test::pumpMessages (10);
+            EXPECT_TRUE (corvex::test::pumpUntil ([this] { return editor->getPluginWindow().getNoticeBadge().amount != 0; }))
+                << "no badge";
         }
 
         corvex::test::ScopedTemporaryHome home { corvex::test::HomeContents::empty };
@@ -247,7 +247,7 @@ TEST (TopBarNews, TheBellShowsTheNoticesAndTheBadgeFollowsLateNews)
     auto& window = rig.editor->getPluginWindow();
     auto& list = window.getNotificationWindow().getList();
     auto& bell = *dynamic_cast<juce::Button*> (findByTitle (window, "Notifications"));
-    auto clickBell = [&] { bell.triggerClick(); corvex::test::pumpMessages (30); };
+    auto clickBell = [&] { bell.triggerClick(); EXPECT_TRUE (corvex::test::pumpPending()); };
 
     // No notice: the one fixed entry, without a link.
     clickBell();
@@ -272,8 +272,8 @@ TEST (TopBarNews, TheBellShowsTheNoticesAndTheBadgeFollowsLateNews)
     EXPECT_EQ (list.getEntry (0)->getOpenableLink().toString (true), quartz::PluginNotifications::accountPage);
     EXPECT_EQ (window.getNoticeBadge().amount, 0);
     EXPECT_FALSE (feed.hasNewNotice());
-    corvex::test::pumpMessages (80);
-    EXPECT_EQ (window.getNoticeBadge().amount, 0);
+    ASSERT_TRUE (corvex::test::pumpPast (CorvexPluginWindow::refreshIntervalMs));
+    EXPECT_EQ (window.getNoticeBadge().amount, 0) << "the refresh lit the badge again";
 
     // Three notices fill the list (the feed itself gives one at most).
     juce::Array<quartz::NotificationRecord> three;
@@ -303,8 +303,22 @@ TEST_F (TopBarFixture, RandomizerLeavesBypassSendAndLockedKnobsAlone)
     for (auto* parameter : processor().getParameters())
         parameter->addListener (&counter);
 
+    // The knobs show the new values at once, not on the next refresh.
+    juce::StringArray lagging;
+    const auto knobsShowTheirParameters = [&]
+    {
+        lagging.clear();
+        for (auto* knob : knobs)
+            if (std::abs (knob->getValue() - knob->getParameter()->getValue()) > 1.0e-4)
+                lagging.add (knob->getParameter()->getName (50));
+        return lagging.isEmpty();
+    };
     for (int run = 0; run < 20; ++run)
-        click ("Randomizer");
+    {
+        button ("Randomizer").triggerClick();
+        EXPECT_TRUE (corvex::test::checkAfterPosted (knobsShowTheirParameters)) << lagging.joinIntoString (", ");
+    }
+    EXPECT_TRUE (corvex::test::pumpPending());
 
     for (auto* parameter : processor().getParameters())
         parameter->removeListener (&counter);
@@ -348,9 +362,21 @@ namespace
         return true;
     }
 
-    void writeEditorPicture (juce::Component& editor, const juce::String& name)
+    /** True while a popup menu shows inside the component: the look-and-feel
+        makes menus children of the window that holds their button. */
+    bool showsAMenu (juce::Component& component)
     {
-        corvex::test::pumpMessages (150);
+        for (auto* child : component.getChildren())
+            if ((child->getName() == "menu" && child->isVisible()) || showsAMenu (*child))
+                return true;
+        return false;
+    }
+
+    /** Writes the picture once what it has to show is there. */
+    void writeEditorPicture (juce::Component& editor, const juce::String& name, const std::function<bool()>& shown)
+    {
+        EXPECT_TRUE (corvex::test::pumpUntil (shown)) << name;
+        EXPECT_TRUE (corvex::test::pumpPending()) << name;
         EXPECT_TRUE (corvex::test::writePicture (editor.createComponentSnapshot (editor.getLocalBounds()), "editor/" + name));
     }
 }
@@ -364,12 +390,12 @@ TEST_F (TopBarFixture, PicturesOfTheMenus)
 
     window().getPresetBox().selectPreset (writePreset ("Warm Tape", 0.4f).getFullPathName(), false, true);
 
-    auto picture = [&] (const juce::String& name) { writeEditorPicture (editor, name); };
+    auto picture = [&] (const juce::String& name) { writeEditorPicture (editor, name, [&] { return showsAMenu (editor); }); };
 
     click ("Options");
     picture ("options_menu.png");
     juce::PopupMenu::dismissAllActiveMenus();
-    corvex::test::pumpMessages (50);
+    EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! showsAMenu (editor); }));
 
     click ("Logo");
     picture ("logo_menu.png");
@@ -380,7 +406,7 @@ TEST_F (TopBarFixture, PicturesOfTheMenus)
     ASSERT_EQ (openedPages.size(), 6);
     EXPECT_EQ (openedPages[0], "https://www.harborline.example/");
     juce::PopupMenu::dismissAllActiveMenus();
-    corvex::test::pumpMessages (50);
+    EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! showsAMenu (editor); }));
 }
 
 TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
@@ -391,9 +417,15 @@ TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
         GTEST_SKIP() << "no display";
 
     rig.announceNewVersion();
-    writeEditorPicture (editor, "top_bar_with_news_badge.png");
-    dynamic_cast<juce::Button*> (findByTitle (editor.getPluginWindow(), "Notifications"))->triggerClick();
-    writeEditorPicture (editor, "news_list.png");
+    auto& window = editor.getPluginWindow();
+    writeEditorPicture (editor, "top_bar_with_news_badge.png", [&] { return window.getNoticeBadge().amount > 0; });
+    dynamic_cast<juce::Button*> (findByTitle (window, "Notifications"))->triggerClick();
+    writeEditorPicture (editor, "news_list.png", [&]
+    {
+        // Hidden, the window has full alpha too: the fade starts with the click.
+        const auto& news = window.getNotificationWindow();
+        return news.isVisible() && news.getAlpha() >= 1.0f;
+    });
 }
 
 //==============================================================================
@@ -459,9 +491,7 @@ TEST_F (TopBarFixture, BrightnessReachesTheSkinsRebuildsThePanelAndIsWritten)
 
     chooseOption (window(), "Look/Brightness/+30%");
     EXPECT_TRUE (window().getLoadingOverlay().isVisible());
-    for (int i = 0; i < 200 && window().getLoadingOverlay().isVisible(); ++i)
-        corvex::test::pumpMessages (20);
-    ASSERT_FALSE (window().getLoadingOverlay().isVisible());
+    ASSERT_TRUE (corvex::test::pumpUntil ([this] { return ! window().getLoadingOverlay().isVisible(); }));
 
     EXPECT_FLOAT_EQ (processor().getSharedData().getBrightness(), 0.3f);
     const auto after = processor().getSharedData().getSkin (quartz::SharedData::backgroundSkin).getPixelAt (400, 400);
@@ -473,8 +503,7 @@ TEST_F (TopBarFixture, BrightnessReachesTheSkinsRebuildsThePanelAndIsWritten)
     EXPECT_NEAR (reader.getProductDouble ("Brightness", 0.0), 0.3, 1.0e-6);
 
     chooseOption (window(), "Look/Reset");
-    for (int i = 0; i < 200 && window().getLoadingOverlay().isVisible(); ++i)
-        corvex::test::pumpMessages (20);
+    EXPECT_TRUE (corvex::test::pumpUntil ([this] { return ! window().getLoadingOverlay().isVisible(); }));
     EXPECT_EQ (processor().getSharedData().getBrightness(), 0.0f);
     EXPECT_EQ (processor().getSharedData().getSkin (quartz::SharedData::backgroundSkin).getPixelAt (400, 400), before);
 }
@@ -495,9 +524,12 @@ TEST (TopBarNews, SwitchingNotificationsOffStopsTheNextFetch)
     const auto connections = rig.server.getConnectionCount();
     ASSERT_GT (connections, 0);
 
+    // Switched off, refresh starts no download: one it started would still
+    // run now, waiting for the server's reply.
     chooseOption (rig.editor->getPluginWindow(), "Notifications");
     rig.processor->getNotifications().refresh();
-    corvex::test::pumpMessages (100);
+    EXPECT_FALSE (rig.processor->getNotifications().isThreadRunning());
+    ASSERT_TRUE (corvex::test::pumpPast (100));
     EXPECT_FALSE (rig.processor->getNotifications().isThreadRunning());
     EXPECT_EQ (rig.server.getConnectionCount(), connections);
 

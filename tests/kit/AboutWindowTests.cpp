@@ -35,7 +35,7 @@ struct About : public ::testing::Test
     void click (juce::Point<int> where)
     {
         corvex::test::clickAt (window, where);
-        corvex::test::pumpMessages (5);
+        EXPECT_TRUE (corvex::test::pumpPending());
     }
 
     quartz::QuartzLookAndFeel lookAndFeel;
@@ -75,7 +75,9 @@ TEST_F (About, LogoClickSequence)
             click (logo());
 
         if (step.click == 4)
+        {
             ASSERT_TRUE (corvex::test::pumpUntil ([&] { return theBubble.getAlpha() >= 1.0f; }));
+        }
         EXPECT_EQ (quartz::isFadedIn (theBubble), step.bubbleShows) << "after click " << step.click;
         EXPECT_EQ (theBubble.getText(), juce::String (step.text)) << "after click " << step.click;
         EXPECT_TRUE (quartz::isFadedIn (window)) << "logo clicks never close the window";

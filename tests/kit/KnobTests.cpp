@@ -386,7 +386,7 @@ TEST_F (KnobFixture, MouseDownRules)
             EXPECT_NEAR (k.getValue(), 0.2, 1e-6);
 
         juce::PopupMenu::dismissAllActiveMenus();
-        corvex::test::pumpMessages (5);
+        EXPECT_TRUE (corvex::test::pumpPending());
     }
 }
 

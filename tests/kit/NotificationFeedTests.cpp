@@ -228,6 +228,9 @@ TEST_F (Feed, SwitchedOffMakesNoConnectionAndTouchesNoCache)
     server.answer (200, feed ("2.0"));
     auto fetcher = makeFetcher();
     fetcher->refresh();
+    // A download it started would still run now, waiting for the server's
+    // reply, however slow the machine; the pause gives a late one its chance.
+    EXPECT_FALSE (fetcher->isThreadRunning());
     juce::Thread::sleep (200);
 
     EXPECT_FALSE (fetcher->isThreadRunning());

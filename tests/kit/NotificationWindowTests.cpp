@@ -204,7 +204,7 @@ TEST_F (Notifications, WritesPicturesWithNoneAndThreeNotices)
 {
     window.setNotices ({});
     window.showNotifications (1);
-    corvex::test::pumpMessages (60);
+    ASSERT_TRUE (corvex::test::pumpUntil ([this] { return window.getAlpha() >= 1.0f; }));
     const auto none = paintOver (true);
     const auto panel = window.getPanelBounds();
     EXPECT_LE (corvex::test::colourDistance (paintOver (false).getPixelAt (panel.getX() + 3, panel.getBottom() - 20),

@@ -81,7 +81,7 @@ struct PresetBox : public ::testing::Test
 
     int changeCount()
     {
-        corvex::test::pumpMessages (10);
+        EXPECT_TRUE (corvex::test::pumpPending());
         return changes.count;
     }
 
@@ -335,7 +335,7 @@ TEST_F (PresetBox, WritesAPictureOfTheOpenMenu)
     EXPECT_TRUE (corvex::test::writePicture (corvex::test::snapshotOf (window), "kit-widgets/preset-menu.png"));
 
     juce::PopupMenu::dismissAllActiveMenus();
-    corvex::test::pumpMessages (20);
+    EXPECT_TRUE (corvex::test::pumpPending());
     window.removeAllChildren();
     window.setLookAndFeel (nullptr);
     box.setMenuLookAndFeel (nullptr);
@@ -351,8 +351,8 @@ TEST_F (PresetBox, DelayedRescanClearsTheSelectionAndRebuildsASecondLater)
     box.rescanPresets (true);
     EXPECT_EQ (box.getCurrentIndex(), -1);
     EXPECT_EQ (box.getNumPresets(), 1) << "not yet";
+    EXPECT_TRUE (corvex::test::checkAfter (800, [this] { return box.getNumPresets() == 1; })) << "rebuilt before a second";
 
-    corvex::test::pumpMessages (1100);
-    EXPECT_EQ (box.getNumPresets(), 2);
+    EXPECT_TRUE (corvex::test::pumpUntil ([this] { return box.getNumPresets() == 2; }));
     EXPECT_EQ (describe (box), "a=1 b=2 --- Open presets folder=99999");
 }

@@ -23,6 +23,14 @@ bool displayAvailable()
 {
     return corvex::test::openDisplayForDesktopWindows();
 }
+
+/** The box a confirmation shows, once it is up (null if it never comes). */
+juce::AlertWindow* waitForModalBox()
+{
+    auto* modal = juce::ModalComponentManager::getInstance();
+    corvex::test::pumpUntil ([modal] { return modal->getNumModalComponents() > 0; });
+    return dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
+}
 } // namespace
 
 TEST (LoadingOverlay, DotsCycleOneStepPerTick)
@@ -101,7 +109,7 @@ TEST (QuartzBubble, OnlyAShowingBubbleFadesOutOnAClick)
     EXPECT_FALSE (bubble.isVisible());
     EXPECT_EQ (bubble.getAlpha(), 0.0f);
     bubble.mouseDown (click);
-    corvex::test::pumpMessages (20);
+    EXPECT_TRUE (corvex::test::pumpPending());
     EXPECT_EQ (counter.count, 0);
 
     bubble.fadeIn();
@@ -109,12 +117,12 @@ TEST (QuartzBubble, OnlyAShowingBubbleFadesOutOnAClick)
     EXPECT_TRUE (quartz::isFadedIn (bubble));
 
     bubble.mouseDown (click);
-    corvex::test::pumpMessages (20);
+    EXPECT_TRUE (corvex::test::pumpPending());
     EXPECT_EQ (counter.count, 1);
     EXPECT_FALSE (quartz::isFadedIn (bubble));
 
     bubble.mouseDown (click);
-    corvex::test::pumpMessages (20);
+    EXPECT_TRUE (corvex::test::pumpPending());
     EXPECT_EQ (counter.count, 1) << "a faded-out bubble sends nothing more";
     bubble.removeChangeListener (&counter);
 }
@@ -206,15 +214,13 @@ TEST (ConfirmDialog, ClosingTheOwnerWithTheBoxOpenIsSafe)
         bool ran = false;
         quartz::Dialogs::confirm (owner.get(), "Are you sure you want to delete Lead?", "Delete Preset",
                                   [&ran, &owner] { ran = true; owner->repaint(); });
-        corvex::test::pumpMessages (30);
-
-        auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        auto* box = waitForModalBox();
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (box->getNumButtons(), 2);
 
         owner.reset();
         box->exitModalState (answer);
-        corvex::test::pumpMessages (30);
+        EXPECT_TRUE (corvex::test::pumpPending());
         EXPECT_FALSE (ran);
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     }
@@ -228,11 +234,11 @@ TEST (ConfirmDialog, OkOfTheRealBoxRunsTheFunction)
     juce::Component owner;
     int runs = 0;
     quartz::Dialogs::confirm (&owner, "Are you sure?", "Delete Preset", [&] { ++runs; });
-    corvex::test::pumpMessages (30);
 
-    auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    auto* box = waitForModalBox();
     ASSERT_NE (box, nullptr);
     box->exitModalState (1);
-    corvex::test::pumpMessages (30);
+    EXPECT_TRUE (corvex::test::pumpUntil ([&] { return runs > 0; }));
+    EXPECT_TRUE (corvex::test::pumpPending());
     EXPECT_EQ (runs, 1);
 }

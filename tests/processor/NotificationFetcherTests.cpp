@@ -32,7 +32,11 @@ TEST (ProcessorNews, SwitchedOffMakesNoConnection)
     server.answer (200, "<HarborlineNews version=\"9.0\" kind=\"update\"/>");
 
     CorvexProcessor processor (server.getEndpoint());
+    // A download it started would still run now, waiting for the server's
+    // reply, however slow the machine; the pause gives a late one its chance.
+    EXPECT_FALSE (processor.getNotifications().isThreadRunning());
     juce::Thread::sleep (200);
+    EXPECT_FALSE (processor.getNotifications().isThreadRunning());
     EXPECT_EQ (server.getConnectionCount(), 0);
     EXPECT_EQ (processor.getNotifications().getNumEntries(), 0);
 }

@@ -4,6 +4,7 @@
 #include "processor/SettingsStore.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <memory>
 #include <juce_events/juce_events.h>
 
@@ -15,14 +16,6 @@ namespace juce
 
 namespace corvex::test
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
@@ -50,9 +43,63 @@ bool waitFor (const std::function<bool()>& condition, int timeoutMilliseconds)
 
 bool pumpPast (int milliseconds, int timeoutMilliseconds)
 {
-    auto fired = std::make_shared<bool> (false);
-    juce::Timer::callAfterDelay (milliseconds, [fired] { *fired = true; });
-    return pumpUntil ([fired] { return *fired; }, milliseconds + timeoutMilliseconds);
+    ScheduledCall marker (milliseconds, [] {});
+    return pumpUntil ([&marker] { return marker.hasRun(); }, milliseconds + timeoutMilliseconds);
+}
+
+bool pumpPending (int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+    return true;
+}
+
+bool checkAfter (int milliseconds, const std::function<bool()>& check, int timeoutMilliseconds)
+{
+    bool result = false;
+    ScheduledCall call (milliseconds, [&] { result = check(); });
+    if (! pumpUntil ([&call] { return call.hasRun(); }, milliseconds + timeoutMilliseconds))
+        ADD_FAILURE() << "a timer of " << milliseconds << " ms did not fire";
+    return result;
+}
+
+bool checkAfterPosted (const std::function<bool()>& check, int timeoutMilliseconds)
+{
+    // Posted messages run in order: this one runs right after those before it.
+    struct State { bool ran = false, result = false; std::function<bool()> check; };
+    auto state = std::make_shared<State>();
+    state->check = check;
+    juce::MessageManager::callAsync ([state]
+    {
+        if (state->check != nullptr)
+            state->result = state->check();
+        state->ran = true;
+    });
+
+    if (! pumpUntil ([&state] { return state->ran; }, timeoutMilliseconds))
+        ADD_FAILURE() << "a posted message did not run";
+    state->check = nullptr;
+    return state->result;
+}
+
+ScheduledCall::ScheduledCall (int milliseconds, std::function<void()> callToMake)
+    : call (std::move (callToMake))
+{
+    startTimer (milliseconds);
+}
+
+ScheduledCall::~ScheduledCall()
+{
+    stopTimer();
+}
+
+void ScheduledCall::timerCallback()
+{
+    stopTimer();
+    ran = true;
+    call();
 }
 
 static void restoreVariable (const char* name, bool had, const juce::String& value)
