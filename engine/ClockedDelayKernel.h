@@ -6,6 +6,14 @@
 
 #include "engine/ClockedDelayStage.h"
 
+#if defined (__AVX__)
+ #include <immintrin.h>
+#endif
+
+// The per-sample functions must melt into their loops: a call would send the filter state
+// through memory on every sample.
+#define CORVEX_KERNEL_INLINE inline __attribute__ ((always_inline))
+
 namespace corvex
 {
 namespace
@@ -17,7 +25,7 @@ namespace
     // The same code serves one stage (float) and eight (ChainLanes): comparisons and
     // selections below work lane by lane on vectors.
     template <typename S>
-    inline S splat (float value) noexcept
+    CORVEX_KERNEL_INLINE S splat (float value) noexcept
     {
         if constexpr (std::is_same_v<S, float>)
             return value;
@@ -25,16 +33,33 @@ namespace
             return S {} + value;
     }
 
+    // a < b ? a : b lane by lane, as the processor's minimum instruction computes it
+    // (the compiler does not see that for itself).
     template <typename S>
-    inline S minimum (S a, S b) noexcept       { return a < b ? a : b; }
+    CORVEX_KERNEL_INLINE S minimum (S a, S b) noexcept
+    {
+#if defined (__AVX__)
+        if constexpr (sizeof (S) == 32)
+            return _mm256_min_ps (a, b);
+#endif
+        return a < b ? a : b;
+    }
 
+    // a > b ? a : b lane by lane.
     template <typename S>
-    inline S maximum (S a, S b) noexcept       { return a > b ? a : b; }
+    CORVEX_KERNEL_INLINE S maximum (S a, S b) noexcept
+    {
+#if defined (__AVX__)
+        if constexpr (sizeof (S) == 32)
+            return _mm256_max_ps (a, b);
+#endif
+        return a > b ? a : b;
+    }
 
     // atan (x pi/2) 2/pi, with atan from a polynomial on [0, 1] (error below 1e-5) and
     // atan (u) = pi/2 - atan (1/u) beyond.
     template <typename S>
-    inline S softClip (S x) noexcept
+    CORVEX_KERNEL_INLINE S softClip (S x) noexcept
     {
         const auto zero = splat<S> (0.0f);
         const auto one = splat<S> (1.0f);
@@ -46,7 +71,9 @@ namespace
         return x < zero ? -y : y;
     }
 
-    // Registers of one lane count: a float, or a vector of them.
+    // Registers of one lane count: a float, or a vector of them. The double-precision
+    // shelf works on parts of the lanes, each the widest vector of doubles the
+    // instruction set has: the compiler handles wider ones through memory.
     template <int lanes>
     struct Registers;
 
@@ -54,19 +81,33 @@ namespace
     struct Registers<1>
     {
         using S = float;
-        using Wide = double;
+        using Part = float;
+        using WidePart = double;
+        static constexpr int parts = 1;
     };
 
     template <>
     struct Registers<8>
     {
         typedef float S __attribute__ ((vector_size (32)));
-        typedef double Wide __attribute__ ((vector_size (64)));
+#if defined (__AVX__)
+        typedef float Part __attribute__ ((vector_size (16)));
+        typedef double WidePart __attribute__ ((vector_size (32)));
+        static constexpr int parts = 2;
+#else
+        typedef float Part __attribute__ ((vector_size (8)));
+        typedef double WidePart __attribute__ ((vector_size (16)));
+        static constexpr int parts = 4;
+#endif
     };
+
+    // One sample of every lane.
+    template <int lanes>
+    using Value = typename Registers<lanes>::S;
 
     // Memory is reached by copies: it is aligned only for floats and doubles.
     template <typename V, typename T>
-    inline V load (const T* p) noexcept
+    CORVEX_KERNEL_INLINE V load (const T* p) noexcept
     {
         V v;
         __builtin_memcpy (&v, p, sizeof (V));
@@ -74,7 +115,7 @@ namespace
     }
 
     template <typename V, typename T>
-    inline void store (T* p, V v) noexcept
+    CORVEX_KERNEL_INLINE void store (T* p, V v) noexcept
     {
         __builtin_memcpy (p, &v, sizeof (V));
     }
@@ -83,18 +124,24 @@ namespace
     template <int lanes>
     struct RunState
     {
-        using S = typename Registers<lanes>::S;
-        using Wide = typename Registers<lanes>::Wide;
+        using S = Value<lanes>;
+        using WidePart = typename Registers<lanes>::WidePart;
+        static constexpr int parts = Registers<lanes>::parts;
+        static constexpr int partLanes = lanes / parts;
 
         explicit RunState (const typename StageKernelData<lanes>::Channel& c) noexcept
-            : heldValue (load<S> (c.heldValue)),
-              shelf1 (load<Wide> (c.shelf1)), shelf2 (load<Wide> (c.shelf2)),
-              holdCounter (c.holdCounter)
+            : heldValue (load<S> (c.heldValue)), holdCounter (c.holdCounter)
         {
             for (int k = 0; k < 4; ++k)
             {
                 z1[k] = load<S> (c.z1[k]);
                 z2[k] = load<S> (c.z2[k]);
+            }
+
+            for (int p = 0; p < parts; ++p)
+            {
+                shelf1[p] = load<WidePart> (c.shelf1 + p * partLanes);
+                shelf2[p] = load<WidePart> (c.shelf2 + p * partLanes);
             }
         }
 
@@ -106,24 +153,85 @@ namespace
                 store (c.z2[k], z2[k]);
             }
 
+            for (int p = 0; p < parts; ++p)
+            {
+                store (c.shelf1 + p * partLanes, shelf1[p]);
+                store (c.shelf2 + p * partLanes, shelf2[p]);
+            }
+
             store (c.heldValue, heldValue);
-            store (c.shelf1, shelf1);
-            store (c.shelf2, shelf2);
             c.holdCounter = holdCounter;
         }
 
         S z1[4], z2[4];
         S heldValue;
-        Wide shelf1, shelf2;
+        WidePart shelf1[parts], shelf2[parts];
         int holdCounter;
     };
 
-    template <int lanes>
-    inline typename Registers<lanes>::S readLine (const StageKernelData<lanes>& d,
-                                                  const typename StageKernelData<lanes>::LineView& line,
-                                                  int pendingPushes) noexcept
+    // How a stage shapes what it reads: chosen once per run, so that the per-sample
+    // loops test nothing of it.
+    enum class Shaping
     {
-        using S = typename Registers<lanes>::S;
+        arctangent,
+        vintage,
+        vintageWithShelf
+    };
+
+    template <int lanes>
+    inline Shaping shapingOf (const StageKernelData<lanes>& d) noexcept
+    {
+        if (! d.vintagePath)
+            return Shaping::arctangent;
+
+        return d.highQuality ? Shaping::vintageWithShelf : Shaping::vintage;
+    }
+
+    // Calls f with the shaping as a compile-time constant.
+    template <typename F>
+    inline void withShaping (Shaping shaping, F&& f) noexcept
+    {
+        switch (shaping)
+        {
+            case Shaping::arctangent:       f (std::integral_constant<Shaping, Shaping::arctangent>()); break;
+            case Shaping::vintage:          f (std::integral_constant<Shaping, Shaping::vintage>()); break;
+            case Shaping::vintageWithShelf: f (std::integral_constant<Shaping, Shaping::vintageWithShelf>()); break;
+        }
+    }
+
+    // The four taps (ages base .. base + 3) weighted into the delayed value.
+    template <int lanes>
+    CORVEX_KERNEL_INLINE Value<lanes> weighTaps (const StageKernelData<lanes>& d,
+                                                 const Value<lanes> (&v)[4]) noexcept
+    {
+        using S = Value<lanes>;
+        auto y = v[0] * load<S> (d.tapWeights[0]);
+
+        for (int k = 1; k < 4; ++k)
+            y += v[k] * load<S> (d.tapWeights[k]);
+
+        return y;
+    }
+
+    // The taps from newest (age base) back to age base + 3, which lie just before it.
+    template <int lanes>
+    CORVEX_KERNEL_INLINE Value<lanes> readTaps (const StageKernelData<lanes>& d, const float* newest) noexcept
+    {
+        Value<lanes> v[4];
+
+        for (int k = 0; k < 4; ++k)
+            v[k] = load<Value<lanes>> (newest - k * lanes);
+
+        return weighTaps (d, v);
+    }
+
+    // Any read of a line, pendingPushes samples into a run.
+    template <int lanes>
+    CORVEX_KERNEL_INLINE Value<lanes> readLine (const StageKernelData<lanes>& d,
+                                                const typename StageKernelData<lanes>::LineView& line,
+                                                int pendingPushes) noexcept
+    {
+        using S = Value<lanes>;
 
         // The four taps sit at ages base .. base + 3 (age 1 is the last push); samples
         // still to be pushed shift every age down.
@@ -137,100 +245,171 @@ namespace
 
         S v[4];
 
-        if (index >= 3)
+        for (int k = 0; k < 4; ++k)
         {
-            for (int k = 0; k < 4; ++k)
-                v[k] = load<S> (data + (index - k) * lanes);
-        }
-        else
-        {
-            for (int k = 0; k < 4; ++k)
-            {
-                const auto i = index - k;
-                v[k] = load<S> (data + (i < 0 ? i + line.size : i) * lanes);
-            }
+            const auto i = index - k;
+            v[k] = load<S> (data + (i < 0 ? i + line.size : i) * lanes);
         }
 
         // Whatever is older than the last clear reads as silence.
-        if (base + 3 > line.written)
-            for (int k = 0; k < 4; ++k)
-                if (base + k > line.written)
-                    v[k] = S {};
+        for (int k = 0; k < 4; ++k)
+            if (base + k > line.written)
+                v[k] = S {};
 
-        const auto f = d.delayFraction;
-        const auto d1 = f - 1.0f;
-        const auto d2 = f - 2.0f;
-        const auto d3 = f - 3.0f;
-        const auto c1 = -d1 * d2 * d3 / 6.0f;
-        const auto c2 = d2 * d3 * 0.5f;
-        const auto c3 = -d1 * d3 * 0.5f;
-        const auto c4 = d1 * d2 / 6.0f;
-        return v[0] * c1 + f * (v[1] * c2 + v[2] * c3 + v[3] * c4);
+        return weighTaps (d, v);
+    }
+
+    // Most runs read one unbroken stretch of the line: no tap wraps round its end, none
+    // is older than the last clear and no age is held at 1. Then each sample's newest
+    // tap is the one after the previous sample's, and this is the first sample's;
+    // otherwise nullptr, and each sample must go through readLine().
+    template <int lanes>
+    inline const float* contiguousTaps (const StageKernelData<lanes>& d,
+                                        const typename StageKernelData<lanes>::LineView& line,
+                                        int numSamples) noexcept
+    {
+        if (numSamples > d.delayBase || d.delayBase + 3 > line.written)
+            return nullptr;
+
+        auto oldest = line.writeIndex - d.delayBase - 3;
+
+        if (oldest < 0)
+            oldest += line.size;
+
+        if (oldest + 3 + numSamples > line.size)
+            return nullptr;
+
+        return line.samples + (oldest + 3) * lanes;
+    }
+
+    // The lanes of a part of x in double precision, and whole vectors back from parts.
+    template <int lanes>
+    CORVEX_KERNEL_INLINE typename Registers<lanes>::WidePart widenPart (Value<lanes> x, int part) noexcept
+    {
+        using R = Registers<lanes>;
+
+        if constexpr (lanes == 1)
+            return (double) x;
+#if defined (__AVX__)
+        else if constexpr (R::parts == 2)
+            return _mm256_cvtps_pd (part == 0 ? _mm256_castps256_ps128 (x) : _mm256_extractf128_ps (x, 1));
+#endif
+        else
+            return __builtin_convertvector (load<typename R::Part> ((const float*) &x + part * (lanes / R::parts)),
+                                            typename R::WidePart);
     }
 
     template <int lanes>
-    inline typename Registers<lanes>::S lowShelfSample (const StageKernelData<lanes>& d, RunState<lanes>& state,
-                                                        typename Registers<lanes>::S input) noexcept
+    CORVEX_KERNEL_INLINE Value<lanes> joinParts (const typename Registers<lanes>::WidePart (&y)[Registers<lanes>::parts]) noexcept
     {
-        using Wide = typename Registers<lanes>::Wide;
-        Wide x;
+        using R = Registers<lanes>;
 
         if constexpr (lanes == 1)
-            x = (double) input;
+        {
+            return (float) y[0];
+        }
+#if defined (__AVX__)
+        else if constexpr (R::parts == 2)
+        {
+            return _mm256_set_m128 (_mm256_cvtpd_ps (y[1]), _mm256_cvtpd_ps (y[0]));
+        }
+#endif
         else
-            x = __builtin_convertvector (input, Wide);
+        {
+            typename R::S x;
 
-        // Transposed direct form II.
-        const auto y = d.shelfB0 * x + state.shelf1;
-        state.shelf1 = d.shelfB1 * x - d.shelfA1 * y + state.shelf2;
-        state.shelf2 = d.shelfB2 * x - d.shelfA2 * y;
+            for (int p = 0; p < R::parts; ++p)
+                store ((float*) &x + p * (lanes / R::parts), __builtin_convertvector (y[p], typename R::Part));
 
-        if constexpr (lanes == 1)
-            return (float) y;
-        else
-            return __builtin_convertvector (y, typename Registers<lanes>::S);
+            return x;
+        }
     }
 
     template <int lanes>
-    inline typename Registers<lanes>::S shape (const StageKernelData<lanes>& d, RunState<lanes>& state,
-                                               typename Registers<lanes>::S x) noexcept
+    CORVEX_KERNEL_INLINE Value<lanes> lowShelfSample (const StageKernelData<lanes>& d, RunState<lanes>& state,
+                                                      Value<lanes> input) noexcept
     {
-        using S = typename Registers<lanes>::S;
+        using R = Registers<lanes>;
+        using WidePart = typename R::WidePart;
+        constexpr auto partLanes = RunState<lanes>::partLanes;
+        WidePart y[R::parts];
 
-        if (! d.vintagePath)
-            return softClip (x);
-
-        const auto lowpass = [&d, &state] (size_t k, S in)
+        for (int p = 0; p < R::parts; ++p)
         {
-            const auto& s = d.bandLimit[k];
-            auto& z1 = state.z1[k];
-            auto& z2 = state.z2[k];
-            const auto yHP = s.h * (in - s.gPlusR2 * z1 - z2);
-            const auto yBP = s.g * yHP + z1;
-            z1 = s.g * yHP + yBP;
-            const auto yLP = s.g * yBP + z2;
-            z2 = s.g * yBP + yLP;
-            return yLP;
-        };
+            const auto coefficient = [p] (const double* c) { return load<WidePart> (c + p * partLanes); };
+            auto& s1 = state.shelf1[p];
+            auto& s2 = state.shelf2[p];
+            const auto x = widenPart<lanes> (input, p);
 
-        const auto limited = lowpass (0, x);
-
-        // "Reached or passed": a hold that shrinks below the counter still ticks.
-        if (++state.holdCounter >= d.holdLength)
-        {
-            state.holdCounter = 0;
-            state.heldValue = limited;
+            // Transposed direct form II.
+            y[p] = coefficient (d.shelfB0) * x + s1;
+            s1 = (s2 + coefficient (d.shelfB1) * x) - coefficient (d.shelfA1) * y[p];
+            s2 = coefficient (d.shelfB2) * x - coefficient (d.shelfA2) * y[p];
         }
 
-        auto y = limited + (state.heldValue - limited) * d.aliasing;
-        y = lowpass (1, y);
-        y = lowpass (2, y);
-        y = lowpass (3, y);
+        return joinParts<lanes> (y);
+    }
 
-        if (d.highQuality)
-            y = lowShelfSample (d, state, y);
+    template <int lanes>
+    CORVEX_KERNEL_INLINE Value<lanes> bandLimitSection (const StageKernelData<lanes>& d, RunState<lanes>& state,
+                                                        size_t k, Value<lanes> in) noexcept
+    {
+        using S = Value<lanes>;
+        const auto& s = d.bandLimit[k];
+        const auto g = load<S> (s.g);
+        const auto two = splat<S> (2.0f);
+        auto& z1 = state.z1[k];
+        auto& z2 = state.z2[k];
+        const auto yHP = load<S> (s.h) * (in - load<S> (s.gPlusR2) * z1 - z2);
+        const auto yBP = g * yHP + z1;
+        const auto yLP = g * yBP + z2;
 
-        return minimum (splat<S> (clipLevel), maximum (splat<S> (-clipLevel), y));
+        // The integrators' new states, in the form that updates each in place.
+        z1 = two * yBP - z1;
+        z2 = two * yLP - z2;
+        return yLP;
+    }
+
+    template <Shaping shaping, int lanes>
+    CORVEX_KERNEL_INLINE Value<lanes> shape (const StageKernelData<lanes>& d, RunState<lanes>& state,
+                                             Value<lanes> x) noexcept
+    {
+        using S = Value<lanes>;
+
+        if constexpr (shaping == Shaping::arctangent)
+        {
+            return softClip (x);
+        }
+        else
+        {
+            const auto limited = bandLimitSection (d, state, 0, x);
+
+            // "Reached or passed": a hold that shrinks below the counter still ticks.
+            if (++state.holdCounter >= d.holdLength)
+            {
+                state.holdCounter = 0;
+                state.heldValue = limited;
+            }
+
+            auto y = limited + (state.heldValue - limited) * load<S> (d.aliasing);
+
+            for (size_t k = 1; k < 4; ++k)
+                y = bandLimitSection (d, state, k, y);
+
+            if constexpr (shaping == Shaping::vintageWithShelf)
+                y = lowShelfSample (d, state, y);
+
+            return minimum (splat<S> (clipLevel), maximum (splat<S> (-clipLevel), y));
+        }
+    }
+
+    // One channel's run; read (i) is the delayed value of its sample i.
+    template <Shaping shaping, int lanes, typename Read>
+    inline void shapeRun (const StageKernelData<lanes>& d, RunState<lanes>& state, float* outputs,
+                          int numSamples, Read&& read) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            store (outputs + i * lanes, shape<shaping> (d, state, read (i)));
     }
 
     template <int lanes>
@@ -239,26 +418,21 @@ namespace
     {
         // A local copy keeps the filter state in registers.
         RunState<lanes> state (channel);
+        const auto* taps = contiguousTaps (d, line, numSamples);
 
-        for (int i = 0; i < numSamples; ++i)
-            store (outputs + i * lanes, shape (d, state, readLine (d, line, i)));
+        withShaping (shapingOf (d), [&] (auto s)
+        {
+            constexpr auto shaping = decltype (s)::value;
+
+            if (taps != nullptr)
+                shapeRun<shaping> (d, state, outputs, numSamples, [&d, taps] (int i) { return readTaps (d, taps + i * lanes); });
+            else
+                shapeRun<shaping> (d, state, outputs, numSamples, [&d, &line] (int i) { return readLine (d, line, i); });
+        });
 
         state.storeTo (channel);
     }
-
-    template <int lanes>
-    inline void popStagePair (const StagePopJob<lanes>& a, const StagePopJob<lanes>& b, int numSamples) noexcept
-    {
-        RunState<lanes> first (a.channel), second (b.channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            store (a.outputs + i * lanes, shape (a.data, first, readLine (a.data, a.line, i)));
-            store (b.outputs + i * lanes, shape (b.data, second, readLine (b.data, b.line, i)));
-        }
-
-        first.storeTo (a.channel);
-        second.storeTo (b.channel);
-    }
 }
 } // namespace corvex
+
+#undef CORVEX_KERNEL_INLINE

@@ -17,14 +17,4 @@ void popStagesAvx2 (const StageKernelData<8>& d, const StageKernelData<8>::LineV
     popStages (d, line, channel, outputs, numSamples);
 }
 
-void popStagePairAvx2 (const StagePopJob<1>& a, const StagePopJob<1>& b, int numSamples) noexcept
-{
-    popStagePair (a, b, numSamples);
-}
-
-void popStagePairAvx2 (const StagePopJob<8>& a, const StagePopJob<8>& b, int numSamples) noexcept
-{
-    popStagePair (a, b, numSamples);
-}
-
 } // namespace corvex

@@ -2,6 +2,7 @@
 
 #include "engine/BufferHelpers.h"
 #include "engine/ClockedDelayKernel.h"
+#include "engine/FastMath.h"
 #include "engine/FilterCoefficients.h"
 
 #include <algorithm>
@@ -29,10 +30,11 @@ BasicClockedDelayStage<SampleType>::BasicClockedDelayStage (int maximumDelaySamp
       lineSize (maximumDelay + interpolationMargin)
 {
     // Four sections of an eighth-order Butterworth lowpass.
-    for (size_t i = 0; i < kernelData.bandLimit.size(); ++i)
-        kernelData.bandLimit[i].q = (double) (float) butterworthQ ((int) i, 4);
+    for (size_t i = 0; i < bandLimitDamping.size(); ++i)
+        bandLimitDamping[i] = 1.0 / (double) (float) butterworthQ ((int) i, 4);
 
     setBandLimitCutoff (1000.0f);
+    setDelayFraction (1.0f);
     designLowShelf();
 }
 
@@ -134,15 +136,30 @@ void BasicClockedDelayStage<SampleType>::setBandLimitCutoff (float cutoff) noexc
     bandLimitCutoff = cutoff;
 
     // The coefficients of a topology-preserving state-variable filter.
-    const auto g = std::tan (juce::MathConstants<double>::pi * (double) cutoff / sampleRate);
+    const auto g = fastTan (juce::MathConstants<double>::pi * (double) cutoff / sampleRate);
 
-    for (auto& section : kernelData.bandLimit)
+    for (size_t i = 0; i < kernelData.bandLimit.size(); ++i)
     {
-        const auto r2 = 1.0 / section.q;
-        section.g = (float) g;
-        section.gPlusR2 = (float) (g + r2);
-        section.h = (float) (1.0 / (1.0 + g * (g + r2)));
+        auto& section = kernelData.bandLimit[i];
+        const auto r2 = bandLimitDamping[i];
+        fillLanes (section.g, (float) g);
+        fillLanes (section.gPlusR2, (float) (g + r2));
+        fillLanes (section.h, (float) (1.0 / (1.0 + g * (g + r2))));
     }
+}
+
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::setDelayFraction (float fraction) noexcept
+{
+    // Third-order Lagrange interpolation at fraction (1 .. 2) between the four taps.
+    const auto f = fraction;
+    const auto d1 = f - 1.0f;
+    const auto d2 = f - 2.0f;
+    const auto d3 = f - 3.0f;
+    fillLanes (kernelData.tapWeights[0], -d1 * d2 * d3 / 6.0f);
+    fillLanes (kernelData.tapWeights[1], f * (d2 * d3 * 0.5f));
+    fillLanes (kernelData.tapWeights[2], f * (-d1 * d3 * 0.5f));
+    fillLanes (kernelData.tapWeights[3], f * (d1 * d2 / 6.0f));
 }
 
 template <typename SampleType>
@@ -151,11 +168,11 @@ void BasicClockedDelayStage<SampleType>::designLowShelf() noexcept
     const auto design = FilterCoefficients<double>::makeLowShelf (sampleRate, 3.0, 0.1, 0.5011872);
     const auto* b = design.getNumerator();
     const auto* a = design.getDenominator();
-    kernelData.shelfB0 = b[0];
-    kernelData.shelfB1 = b[1];
-    kernelData.shelfB2 = b[2];
-    kernelData.shelfA1 = a[0];
-    kernelData.shelfA2 = a[1];
+    std::fill_n (kernelData.shelfB0, lanes, b[0]);
+    std::fill_n (kernelData.shelfB1, lanes, b[1]);
+    std::fill_n (kernelData.shelfB2, lanes, b[2]);
+    std::fill_n (kernelData.shelfA1, lanes, a[0]);
+    std::fill_n (kernelData.shelfA2, lanes, a[1]);
 }
 
 template <typename SampleType>
@@ -172,9 +189,10 @@ void BasicClockedDelayStage<SampleType>::updateClock (int channel) noexcept
     appliedFactor = filterFactor;
 
     delaySamples = std::clamp (delay * sampleRate, shortestDelaySamples, (double) maximumDelay);
-    const auto whole = std::floor (delaySamples);
-    kernelData.delayBase = (int) whole - 1;
-    kernelData.delayFraction = (float) (delaySamples - whole) + 1.0f;
+    // The delay is positive: truncation is its floor.
+    const auto whole = (int) delaySamples;
+    kernelData.delayBase = whole - 1;
+    setDelayFraction ((float) (delaySamples - whole) + 1.0f);
 
     setBandLimitCutoff (cutoffFor (clock));
 
@@ -213,17 +231,19 @@ void BasicClockedDelayStage<SampleType>::pushBlock (int channel, const SampleTyp
 {
     auto& line = lines[(size_t) channel];
     auto* data = line.samples.data();
-    auto index = line.writeIndex;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Whole stretches up to the end of the line, with no wrap test per sample.
+    for (int done = 0; done < numSamples;)
     {
-        data[index] = inputs[i];
+        const auto stretch = std::min (numSamples - done, lineSize - line.writeIndex);
+        std::copy (inputs + done, inputs + done + stretch, data + line.writeIndex);
+        line.writeIndex += stretch;
+        done += stretch;
 
-        if (++index == lineSize)
-            index = 0;
+        if (line.writeIndex == lineSize)
+            line.writeIndex = 0;
     }
 
-    line.writeIndex = index;
     line.written = std::min (lineSize, line.written + numSamples);
 }
 
@@ -258,25 +278,8 @@ template <typename SampleType>
 void BasicClockedDelayStage<SampleType>::popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
                                                     SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept
 {
-    const StagePopJob<lanes> a { first.kernelData, first.viewOf (first.lines[0]), first.channels[0],
-                                 reinterpret_cast<float*> (firstOutputs) };
-    const StagePopJob<lanes> b { second.kernelData, second.viewOf (second.lines[0]), second.channels[0],
-                                 reinterpret_cast<float*> (secondOutputs) };
-
-    if (first.kernel == StageKernel::avx2)
-        popStagePairAvx2 (a, b, numSamples);
-    else
-        popStagePairBaseline (a, b, numSamples);
-}
-
-void popStagePairBaseline (const StagePopJob<1>& a, const StagePopJob<1>& b, int numSamples) noexcept
-{
-    popStagePair (a, b, numSamples);
-}
-
-void popStagePairBaseline (const StagePopJob<8>& a, const StagePopJob<8>& b, int numSamples) noexcept
-{
-    popStagePair (a, b, numSamples);
+    first.popBlock (0, firstOutputs, numSamples);
+    second.popBlock (0, secondOutputs, numSamples);
 }
 
 void popStagesBaseline (const StageKernelData<1>& d, const StageKernelData<1>::LineView& line,

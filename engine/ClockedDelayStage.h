@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -31,17 +32,18 @@ StageKernel bestStageKernel() noexcept;
 /** What the per-sample work of a stage (lanes 1) or a chain (lanes 8) reads, and the
     state of one channel that it updates: handed to the kernels, each compiled for its own
     instruction set. Plain arrays of floats and doubles, so that every kernel sees the
-    same layout (vector types are aligned differently with and without AVX).
+    same layout (vector types are aligned differently with and without AVX). Every
+    coefficient is held once per lane: the kernels read it as a whole vector, with no
+    broadcast in their per-sample loops.
 */
 template <int lanes>
 struct StageKernelData
 {
     // A state-variable lowpass section of the band limit (its coefficients are common
-    // to every channel and lane).
+    // to every channel).
     struct BandLimitSection
     {
-        float g = 0, h = 0, gPlusR2 = 0;
-        double q = 0.70710678;
+        float g[lanes] {}, h[lanes] {}, gPlusR2[lanes] {};
     };
 
     struct Channel
@@ -60,16 +62,18 @@ struct StageKernelData
     };
 
     int delayBase = 1;          // age of the first of the four interpolation taps
-    float delayFraction = 1.0f; // position between the taps, 1 .. 2
+    // The Lagrange weights of the four taps (ages delayBase .. delayBase + 3): they
+    // change only with the delay, so the kernels never recompute them.
+    float tapWeights[4][lanes] {};
     std::array<BandLimitSection, 4> bandLimit;
     int holdLength = 1;
-    float aliasing = 1.0f;
+    float aliasing[lanes] {};
     bool vintagePath = true;
     bool highQuality = true;
 
     // High-quality output filter: a 3 Hz low shelf of -6 dB (Q 0.1), in double
     // precision (it is unstable in float at 192 kHz).
-    double shelfB0 = 1, shelfB1 = 0, shelfB2 = 0, shelfA1 = 0, shelfA2 = 0;
+    double shelfB0[lanes] {}, shelfB1[lanes] {}, shelfB2[lanes] {}, shelfA1[lanes] {}, shelfA2[lanes] {};
 };
 
 /** The outputs of numSamples samples of one channel (lanes floats each), read from its
@@ -84,21 +88,6 @@ void popStagesAvx2 (const StageKernelData<1>&, const StageKernelData<1>::LineVie
                     StageKernelData<1>::Channel&, float* outputs, int numSamples) noexcept;
 void popStagesAvx2 (const StageKernelData<8>&, const StageKernelData<8>::LineView&,
                     StageKernelData<8>::Channel&, float* outputs, int numSamples) noexcept;
-
-/** The same for two stages or chains at once, each with its own data, line and state. */
-template <int lanes>
-struct StagePopJob
-{
-    const StageKernelData<lanes>& data;
-    typename StageKernelData<lanes>::LineView line;
-    typename StageKernelData<lanes>::Channel& channel;
-    float* outputs;
-};
-
-void popStagePairBaseline (const StagePopJob<1>&, const StagePopJob<1>&, int numSamples) noexcept;
-void popStagePairBaseline (const StagePopJob<8>&, const StagePopJob<8>&, int numSamples) noexcept;
-void popStagePairAvx2 (const StagePopJob<1>&, const StagePopJob<1>&, int numSamples) noexcept;
-void popStagePairAvx2 (const StagePopJob<8>&, const StagePopJob<8>&, int numSamples) noexcept;
 
 /** One stage of a clocked (bucket-brigade style) delay, or, with ChainLanes samples,
     eight such stages side by side that share one clock.
@@ -135,7 +124,7 @@ public:
     void setClockRate (double newClockHz) noexcept          { clockRate = newClockHz; }
     void setFilterFactor (float newFactor) noexcept         { filterFactor = newFactor; }
     void setVintagePath (bool shouldUseVintagePath) noexcept { kernelData.vintagePath = shouldUseVintagePath; }
-    void setAliasing (float newAliasing) noexcept           { kernelData.aliasing = newAliasing; }
+    void setAliasing (float newAliasing) noexcept           { fillLanes (kernelData.aliasing, newAliasing); }
     void setHighQuality (bool shouldUseHighQuality) noexcept { kernelData.highQuality = shouldUseHighQuality; }
     /** Which code runs pop() and popBlock(); both give the same results within float
         rounding.
@@ -181,9 +170,7 @@ public:
     */
     void popBlock (int channel, SampleType* outputs, int numSamples) noexcept;
 
-    /** popBlock() of channel 0 of two stages (or chains) at once, their work interleaved
-        so that it overlaps.
-    */
+    /** popBlock() of channel 0 of two stages (or chains). */
     static void popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
                            SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept;
 
@@ -237,10 +224,20 @@ private:
     using KernelData = StageKernelData<lanes>;
     using ChannelState = typename KernelData::Channel;
 
+    // Every lane of a coefficient in one store (a loop of them costs more than the
+    // maths that gives the value).
+    static void fillLanes (float (&lanesOfValue)[lanes], float value) noexcept
+    {
+        const auto v = SampleType {} + value;
+        static_assert (sizeof (v) == sizeof (lanesOfValue));
+        std::memcpy (lanesOfValue, &v, sizeof (v));
+    }
+
     double safeClockRate() const noexcept;
     double delaySeconds() const noexcept;
     float cutoffFor (double clock) const noexcept;
     void setBandLimitCutoff (float cutoff) noexcept;
+    void setDelayFraction (float fraction) noexcept;
     void designLowShelf() noexcept;
     typename KernelData::LineView viewOf (const Line& line) const noexcept;
 
@@ -257,6 +254,7 @@ private:
     std::vector<Line> lines;
     double delaySamples = 2.0;
     float bandLimitCutoff = 1000.0f;
+    std::array<double, 4> bandLimitDamping {}; // 1 / Q of each section
     KernelData kernelData;
     std::vector<ChannelState> channels;
     std::vector<double> channelDelay;

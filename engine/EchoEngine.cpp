@@ -6,6 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
+// The per-sample work has a clone for AVX2, picked when the plug-in loads: its three-operand
+// instructions save the register copies of SSE2. Neither clone fuses multiply-adds, so both
+// give the same results. A clone must reach chain lanes only through copies (ChainHalves):
+// AVX2 code assumes them 32-byte aligned, the lines are aligned for SSE2 only.
+#define CORVEX_AVX2_CLONE __attribute__ ((target_clones ("avx2", "default")))
+
 namespace corvex
 {
 
@@ -318,6 +324,8 @@ void EchoEngine::reset() noexcept
         smoother->reset (rampLength);
 
     toneFilter.setGain (toneSmoother.getTargetValue());
+    lastToneGain = toneSmoother.getTargetValue();
+    designTone();
 
     // The glide runs on 10^delay.
     lastGlideInput = lastGlideOutput = -1.0;
@@ -479,6 +487,7 @@ void EchoEngine::process (const juce::dsp::AudioBlock<float>& block) noexcept
         processChunk (used.getSubBlock (start, std::min ((size_t) maximumBlockSize, numSamples - start)));
 }
 
+CORVEX_AVX2_CLONE
 void EchoEngine::fillClockTrack (int numSamples) noexcept
 {
     auto* track = clockTrack.getWritePointer (0);
@@ -618,7 +627,7 @@ void EchoEngine::processChannelPair (const juce::dsp::AudioBlock<float>& block, 
         if (ramping)
             processRun<true> (run, gains, runLength);
         else
-            processRun<false> (run, gains, runLength);
+            processSteadyRun (run, gains, runLength);
 
         for (int k = 0; k < count; ++k)
             chains[(size_t) (first + k)].pushBlock (0, inputs[k], runLength);
@@ -682,7 +691,7 @@ EchoEngine::PairGains EchoEngine::pairGains (int first, int count) noexcept
 }
 
 template <bool ramping>
-void EchoEngine::processRun (const PairRun& run, PairGains gains, int length) noexcept
+inline void EchoEngine::processRun (const PairRun& run, PairGains gains, int length) noexcept
 {
     for (int t = 0; t < length; ++t)
     {
@@ -693,9 +702,16 @@ void EchoEngine::processRun (const PairRun& run, PairGains gains, int length) no
     }
 }
 
+// Gains at rest: the common case.
+CORVEX_AVX2_CLONE
+void EchoEngine::processSteadyRun (const PairRun& run, const PairGains& gains, int length) noexcept
+{
+    processRun<false> (run, gains, length);
+}
+
 // The feedback loop of one sample of a pair: the taps make the wet sample and the swell
 // feedback, which joins the input on its way into the first stage.
-void EchoEngine::processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept
+inline void EchoEngine::processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept
 {
     auto& state = *run.state;
     ChainHalves o[2];
@@ -739,31 +755,65 @@ void EchoEngine::processPairSample (const PairRun& run, const PairGains& gains, 
     push (1, o[1].shiftedIn<1> (v));
 }
 
-// Both channels of a pair at once; while Tone glides the shelf is redesigned on every
-// sample, once for all pairs.
+void EchoEngine::designTone() noexcept
+{
+    const auto& design = toneFilter.getCoefficients();
+    toneLanes.setCoefficients (design.getNumerator(), design.getDenominator());
+}
+
+// Both channels of a pair at once.
+CORVEX_AVX2_CLONE
 void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto numSamples = (int) block.getNumSamples();
-    const auto channels = (int) block.getNumChannels();
-    const auto toneGlides = toneSmoother.isSmoothing();
-    WideBiquad tone;
 
-    const auto designTone = [this, &tone]
+    if (! toneSmoother.isSmoothing())
     {
-        const auto& design = toneFilter.getCoefficients();
-        tone.setCoefficients (design.getNumerator(), design.getDenominator());
-    };
+        designTone();
+        filterWetSamples (block, 0, numSamples, [] (int) {});
+        return;
+    }
 
-    if (! toneGlides)
+    // While Tone glides the shelf is designed every toneStep samples and its coefficients
+    // are interpolated by gain in between: the gain moves too little within a step for
+    // the shelf to bend away from the straight line between two designs.
+    for (int start = 0; start < numSamples; start += toneStep)
+    {
+        const auto length = std::min (toneStep, numSamples - start);
+        float gains[toneStep];
+
+        for (int i = 0; i < length; ++i)
+            gains[i] = toneSmoother.getNextValue();
+
+        const auto from = toneLanes;
+        const auto fromGain = lastToneGain;
+        toneFilter.setGain (gains[length - 1]);
+        lastToneGain = gains[length - 1];
         designTone();
 
-    for (int s = 0; s < numSamples; ++s)
-    {
-        if (toneGlides)
+        const auto span = lastToneGain - fromGain;
+        const auto scale = span != 0.0f ? 1.0 / (double) span : 0.0;
+        const auto to = toneLanes;
+
+        filterWetSamples (block, start, length, [&] (int i)
         {
-            toneFilter.setGain (toneSmoother.getNextValue());
-            designTone();
-        }
+            const auto f = span != 0.0f ? (double) (gains[i] - fromGain) * scale : 1.0;
+            toneLanes = WideBiquad::between (from, to, f);
+        });
+
+        toneLanes = to;
+    }
+}
+
+template <typename BeforeSample>
+void EchoEngine::filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
+                                   BeforeSample&& beforeSample) noexcept
+{
+    const auto channels = (int) block.getNumChannels();
+
+    for (int s = start; s < start + length; ++s)
+    {
+        beforeSample (s - start);
 
         for (int first = 0; first < channels; first += 2)
         {
@@ -776,7 +826,7 @@ void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noe
             for (size_t k = 0; k < outputLowpass.size(); ++k)
                 v = outputLowpassLanes[k].process (state.lowpass[k], v);
 
-            v = narrow (tone.process (state.tone, widen (v)));
+            v = narrow (toneLanes.process (state.tone, widen (v)));
             *left = v[0];
 
             if (right != nullptr)

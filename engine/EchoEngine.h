@@ -195,11 +195,16 @@ private:
     bool gainsRamp (int channel) const noexcept;
     template <bool ramping>
     PairGains pairGains (int first, int count) noexcept;
+    void processSteadyRun (const PairRun& run, const PairGains& gains, int length) noexcept;
     template <bool ramping>
-    void processRun (const PairRun& run, PairGains gains, int length) noexcept;
-    void processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept;
+    __attribute__ ((always_inline)) void processRun (const PairRun& run, PairGains gains, int length) noexcept;
+    __attribute__ ((always_inline)) void processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept;
     void updatePairFilters() noexcept;
+    void designTone() noexcept;
     void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
+    template <typename BeforeSample>
+    void filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
+                           BeforeSample&& beforeSample) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
     int lineSamples() const noexcept;
@@ -243,7 +248,9 @@ private:
     std::array<MatchedLowpass<float>, 3> outputLowpass;
     TypedIIRFilter<float> outputPeak;
     TypedIIRFilter<float> toneFilter;
-    WideBiquad outputPeakLanes;
+    WideBiquad outputPeakLanes, toneLanes;
+    float lastToneGain = 1.0f;      // the gain toneLanes was designed for
+    static constexpr int toneStep = 8;
     QuadBiquad outputLowpassLanes[3];
     std::vector<OutputPairState> outputStates;
     std::vector<Smoothed> swellGains, stageDrive, stageMakeup;

@@ -6,8 +6,9 @@
 namespace corvex
 {
 
-/** Cosine and exponential for the per-sample modulation and glide, in double precision
-    at a fraction of the library's cost. Both stay within a few units in the last place
+/** Cosine, exponential and tangent for the per-sample modulation, the glide and the
+    filters that follow a moving clock, in double precision
+    at a fraction of the library's cost. All stay within a few units in the last place
     of the library's results (tests/engine/FastMathTest.cpp checks the bounds), so the
     delay they drive moves by far less than a listener could hear.
 */
@@ -53,6 +54,22 @@ inline double fastCos (double x) noexcept
         case 2:  return -cosineNearZero (r);
         default: return sineNearZero (r);
     }
+}
+
+/** tan (x) for 0 <= x < pi / 2: the prewarped cutoff of a filter below half the rate. */
+inline double fastTan (double x) noexcept
+{
+    using namespace fastmath;
+
+    // Beyond pi / 4, tan (x) = cos (r) / sin (r) with r = pi / 2 - x, which is exact
+    // there apart from the low part of pi / 2.
+    if (x > 0.5 * halfPi)
+    {
+        const auto r = (halfPiHigh - x) + halfPiLow;
+        return cosineNearZero (r) / sineNearZero (r);
+    }
+
+    return sineNearZero (x) / cosineNearZero (x);
 }
 
 /** exp (x) for -700 < x < 700. */

@@ -78,6 +78,14 @@ struct LaneBiquad
         setCoefficients (b[0], b[1], b[2], a[0], a[1]);
     }
 
+    /** The coefficients a fraction f of the way from one set to another. */
+    static LaneBiquad between (const LaneBiquad& from, const LaneBiquad& to, double f) noexcept
+    {
+        const auto step = [f] (Lanes a, Lanes b) { return a + (b - a) * f; };
+        return { step (from.b0, to.b0), step (from.b1, to.b1), step (from.b2, to.b2),
+                 step (from.a1, to.a1), step (from.a2, to.a2) };
+    }
+
     Lanes process (State& s, Lanes x) const noexcept
     {
         const auto y = b0 * x + s.s1;

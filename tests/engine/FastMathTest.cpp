@@ -48,5 +48,27 @@ TEST (FastMath, ExponentialStaysWithinTwoUnitsOfTheLibrary)
     EXPECT_NEAR (fastExp (-600.0) / std::exp (-600.0), 1.0, 1.0e-15);
 }
 
+// The band limit's prewarping: from the lowest cutoff to just below half the rate, where
+// the tangent grows steep.
+TEST (FastMath, TangentStaysWithinFourUnitsOfTheLibrary)
+{
+    auto worst = 0.0;
+    const auto steps = 200000;
+    const auto highest = 0.998 * fastmath::halfPi;
+
+    for (int i = 0; i <= steps; ++i)
+    {
+        const auto x = highest * (double) i / steps;
+        const auto expected = std::tan (x);
+        worst = std::max (worst, x == 0.0 ? std::abs (fastTan (x)) : std::abs (fastTan (x) - expected) / expected);
+    }
+
+    for (const auto x : { 0.25 * fastmath::halfPi, 0.5 * fastmath::halfPi, std::nextafter (0.5 * fastmath::halfPi, 1.0) })
+        worst = std::max (worst, std::abs (fastTan (x) - std::tan (x)) / std::tan (x));
+
+    EXPECT_LT (worst, 9.0e-16);
+    EXPECT_EQ (fastTan (0.0), 0.0);
+}
+
 } // namespace
 } // namespace corvex
