@@ -46,7 +46,7 @@ commands:
   load-state  --plugin P [--id ID] --state FILE
               load a state file and report whether the plug-in accepted it
   editor      --plugin P [--id ID] [--scale F] [--seconds S] [--size WxH]
-              [--set-scale F[,PNG]]... [--click X,Y[,right][,double][,changes]]...
+              [--set-scale F[,PNG]]... [--click X,Y[,right][,double][,hover][,changes]]...
               [--wait-size WxH] [--screenshot PNG] [--cycles N]
               [--refuse-resize] [--display NAME] [--state FILE]
               [--set NAME=TEXT]... [--set-value NAME=NORMALISED]...
@@ -55,8 +55,10 @@ commands:
               --size resizes the window as a user would; --set-scale gives
               the open editor a new host scale (and writes a screenshot
               once it is drawn at it); --click clicks into the window
-              (window pixels, in the order given), with 'changes' waiting
-              until the picture shows the click's effect; --wait-size waits
+              (window pixels, in the order given), with 'hover' moving the
+              X server's pointer there instead (meant for a server of its
+              own) and 'changes' waiting until the picture shows the
+              effect; --wait-size waits
               until the window has that size; then the loop runs S seconds
               more and a screenshot is written. Sizes, scales, clicks and
               screenshots wait until the editor is drawn (at most 20 s);
@@ -519,6 +521,7 @@ struct Click
     EmbeddedEditor::Button button = EmbeddedEditor::Button::left;
     int count = 1;
     bool waitForChange = false;
+    bool hoverOnly = false;
 };
 
 std::vector<std::string> splitFields (const std::string& text)
@@ -534,7 +537,7 @@ std::vector<std::string> splitFields (const std::string& text)
     }
 }
 
-// X,Y followed by ",right", ",double" and/or ",changes".
+// X,Y followed by ",right", ",double", ",hover" and/or ",changes".
 Click parseClick (const std::string& text)
 {
     const auto fields = splitFields (text);
@@ -552,8 +555,10 @@ Click parseClick (const std::string& text)
             click.count = 2;
         else if (fields[i] == "changes")
             click.waitForChange = true;
+        else if (fields[i] == "hover")
+            click.hoverOnly = true;
         else
-            throw Failure ("--click takes 'right', 'double' or 'changes' after X,Y, not '" + fields[i] + "'");
+            throw Failure ("--click takes 'right', 'double', 'hover' or 'changes' after X,Y, not '" + fields[i] + "'");
     }
     return click;
 }
@@ -677,9 +682,14 @@ int editorCommand (const Options& options)
         for (const auto& c : clicks)
         {
             const auto before = c.waitForChange ? editor->screenshot() : RgbImage {};
-            editor->click (c.x, c.y, c.button, c.count);
+            const auto what = std::string (c.hoverOnly ? "pointing at " : "the click at ") + std::to_string (c.x) + ","
+                              + std::to_string (c.y);
+            if (c.hoverOnly)
+                editor->hover (c.x, c.y);
+            else
+                editor->click (c.x, c.y, c.button, c.count);
             if (c.waitForChange)
-                waitUntilDrawn (*editor, "the click at " + std::to_string (c.x) + "," + std::to_string (c.y), &before);
+                waitUntilDrawn (*editor, what, &before);
         }
         if (waitSizeOption != nullptr && ! editor->waitForSize (waitSize, waitLimitMs))
             throw Failure ("the window did not become " + sizeText (waitSize) + " within "

@@ -282,6 +282,13 @@ void EmbeddedEditor::click (int x, int y, Button button, int count)
     run (100);
 }
 
+void EmbeddedEditor::hover (int x, int y)
+{
+    XWarpPointer (x11->display, None, x11->window, 0, 0, 0, 0, x, y);
+    XFlush (x11->display);
+    run (100);
+}
+
 EmbeddedEditor::Size EmbeddedEditor::getWindowSize() const
 {
     XWindowAttributes attributes {};

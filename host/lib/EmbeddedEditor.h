@@ -51,9 +51,14 @@ public:
 
     // A mouse click at a point of our window, sent to the plug-in's window
     // under it as the X server would (left or right button, one or two
-    // clicks), followed by a short run of the loop.
+    // clicks), followed by a short run of the loop. The pointer stays where
+    // it is (see hover).
     enum class Button { left, right };
     void click (int x, int y, Button button = Button::left, int count = 1);
+    // Moves the X server's pointer to a point of our window, as a user
+    // pointing at something, followed by a short run of the loop. The real
+    // pointer moves: meant for an X server of its own.
+    void hover (int x, int y);
 
     Size getWindowSize() const;
     // The plug-in's window inside ours, if it made one.

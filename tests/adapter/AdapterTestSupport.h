@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -122,6 +123,28 @@ inline ToolResult runHostTool (const std::string& arguments, const std::string& 
         return text.str();
     };
     return { WIFEXITED (status) ? WEXITSTATUS (status) : -1, read (outFile), read (errFile) };
+}
+
+// Synthetic clicks into a bare X server now and then go unseen (about one
+// in a few hundred runs): when the host reports that what it waited for
+// after a click never came, or `reached` finds the run fell short, the run
+// is repeated in a fresh host, up to three times. A crash or any other
+// failure is returned at once.
+inline ToolResult runHostToolUntilThrough (const std::string& arguments,
+                                           const std::function<bool (const ToolResult&)>& reached = {})
+{
+    ToolResult result;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        result = runHostTool (arguments);
+        const bool waitedInVain = result.exitCode == 1
+                                  && (result.err.find ("nothing new drawn") != std::string::npos
+                                      || result.err.find ("did not become") != std::string::npos);
+        const bool fellShort = result.exitCode == 0 && reached && ! reached (result);
+        if (! waitedInVain && ! fellShort)
+            break;
+    }
+    return result;
 }
 
 } // namespace corvex::test

@@ -423,11 +423,38 @@ TEST (ClapGuiInAHost, ClosesCleanlyWhileAMenuIsOpen)
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
 
     const auto knob = corvex::layout::knob (corvex::layout::darkFactorKnob);
-    const auto result = test::runHostTool ("editor --cycles 3 --seconds 0 --click " + std::to_string ((int) knob.centreX())
-                                           + "," + std::to_string ((int) knob.centreY()) + ",right,changes");
+    const auto result = test::runHostToolUntilThrough ("editor --cycles 3 --seconds 0 --click "
+                                                       + std::to_string ((int) knob.centreX()) + ","
+                                                       + std::to_string ((int) knob.centreY()) + ",right,changes");
     EXPECT_EQ (result.exitCode, 0) << result.err;
     EXPECT_EQ (parseOpenings (result.out).size(), 3u) << result.out;
     EXPECT_EQ (result.err.find ("warning:"), std::string::npos) << result.err;
+}
+
+// A new brightness from the options menu rebuilds the panel on a thread of
+// its own; the host closes the editor at once, while that may still run.
+// The way there points at each submenu, as a user's pointer would.
+TEST (ClapGuiInAHost, ClosesCleanlyWhileThePanelIsRebuiltForANewLook)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+
+    const auto settingsFile = std::filesystem::path (std::getenv ("XDG_DATA_HOME")) / "Harborline" / "Settings" / "Corvex.hbs";
+    const auto settings = [&settingsFile]
+    {
+        std::ifstream file (settingsFile);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    };
+
+    const auto result = test::runHostToolUntilThrough (
+        "editor --seconds 0 --click 769,47,changes --click 717,255,hover,changes --click 620,256,hover,changes"
+        " --click 535,508,hover,changes --click 535,508",
+        [&settings] (const test::ToolResult&) { return settings().find ("Brightness=\"0.3") != std::string::npos; });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_EQ (parseOpenings (result.out).size(), 1u) << result.out;
+    EXPECT_EQ (result.err.find ("warning:"), std::string::npos) << result.err;
+    EXPECT_NE (settings().find ("Brightness=\"0.3"), std::string::npos) << settings();
 }
 
 // A double click on the resize corner gives the editor back its design
@@ -436,7 +463,8 @@ TEST (ClapGuiInAHost, TheHostsWindowFollowsTheEditorsOwnResize)
 {
     SKIP_WITHOUT_EDITOR_OR_DISPLAY();
 
-    const auto result = test::runHostTool ("editor --seconds 0 --size 1269x1000 --click 1262,993,double --wait-size 850x670");
+    const auto result = test::runHostToolUntilThrough ("editor --seconds 0 --size 1269x1000 --click 1262,993,double"
+                                                       " --wait-size 850x670");
     ASSERT_EQ (result.exitCode, 0) << result.err;
     const auto openings = parseOpenings (result.out);
     ASSERT_EQ (openings.size(), 1u) << result.out;

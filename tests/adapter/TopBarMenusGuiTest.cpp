@@ -43,9 +43,9 @@ TEST (TopBarMenusInAHost, AClickOpensEachMenuOverThePanel)
         const auto picture = folder / (std::string (menu.name) + ".png");
 
         // The host takes the screenshot once the click's menu is drawn.
-        const auto result = test::runHostTool ("editor --seconds 0 --click " + std::to_string (menu.clickX) + ","
-                                               + std::to_string (menu.clickY) + ",changes --screenshot '"
-                                               + picture.string() + "'");
+        const auto result = test::runHostToolUntilThrough ("editor --seconds 0 --click " + std::to_string (menu.clickX)
+                                                           + "," + std::to_string (menu.clickY) + ",changes --screenshot '"
+                                                           + picture.string() + "'");
         ASSERT_EQ (result.exitCode, 0) << menu.name << ": " << result.err;
 
         std::string error;

@@ -95,7 +95,7 @@ TEST (CommandLine, BadInputGivesOneLineMessageAndFailure)
         { "save-state " + plugin, "missing --out" },
         { "load-state " + plugin + " --state " + quoted (folder / "missing.state"), "missing.state" },
         { "editor " + plugin + " --set-scale 0", "--set-scale must be above 0" },
-        { "editor " + plugin + " --click 10,20,sideways", "'right', 'double' or 'changes'" },
+        { "editor " + plugin + " --click 10,20,sideways", "'right', 'double', 'hover' or 'changes'" },
         { "editor " + plugin + " --wait-size 850", "--wait-size needs WIDTHxHEIGHT" },
         { "editor " + plugin + " --refuse-resize=yes", "--refuse-resize takes no value" },
     };
