@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -210,19 +211,18 @@ private:
 
 bool openDisplayForFocusedWindows()
 {
-    [[maybe_unused]] static const bool ownServer = []
+    // DISPLAY decides only until JUCE has connected.
+    static std::once_flag once;
+    std::call_once (once, []
     {
         if (connectedToAnXServer())
-            return false;
+            return;
 
         static PrivateXServer server;
 
-        if (server.getDisplayName().empty())
-            return false;
-
-        setenv ("DISPLAY", server.getDisplayName().c_str(), 1);
-        return true;
-    }();
+        if (! server.getDisplayName().empty())
+            setenv ("DISPLAY", server.getDisplayName().c_str(), 1);
+    });
 
     return openDisplayForDesktopWindows();
 }
