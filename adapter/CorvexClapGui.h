@@ -17,7 +17,8 @@
     window of the host's. Sizes towards the host are physical pixels: the
     host's scale is applied to the editor as a transform, and the editor's
     own size stays logical (850 x 670 at 100 %). When the editor resizes
-    itself (its corner, a size entry of its menu) the host is asked to follow.
+    itself (its corner, a size entry of its menu), or a new host scale
+    reaches the open editor, the host is asked to follow.
 
     Main thread only, like everything of JUCE's message loop that it uses.
 */

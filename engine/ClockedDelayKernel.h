@@ -361,11 +361,11 @@ namespace
         auto& z1 = state.z1[k];
         auto& z2 = state.z2[k];
         const auto yHP = load<S> (s.h) * (in - load<S> (s.gPlusR2) * z1 - z2);
-        const auto yBP = g * yHP + z1;
-        const auto yLP = g * yBP + z2;
 
-        // The integrators' new states, in the form that updates each in place.
+        // Each integrator's new state in the form that updates it in place.
+        const auto yBP = g * yHP + z1;
         z1 = two * yBP - z1;
+        const auto yLP = g * yBP + z2;
         z2 = two * yLP - z2;
         return yLP;
     }
@@ -399,7 +399,8 @@ namespace
             if constexpr (shaping == Shaping::vintageWithShelf)
                 y = lowShelfSample (d, state, y);
 
-            return minimum (splat<S> (clipLevel), maximum (splat<S> (-clipLevel), y));
+            // The limits second, where the instructions take them from memory.
+            return minimum (maximum (y, splat<S> (-clipLevel)), splat<S> (clipLevel));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <immintrin.h>
 
 namespace corvex
 {
@@ -20,6 +21,24 @@ namespace
     constexpr double shortestDelaySamples = 2.0;
 
     std::atomic<unsigned> nextLineOffset { 0 };
+
+    // Every lane of a coefficient, four at a time from one register: a loop of single
+    // stores would cost more than the maths that gives the value.
+    template <int lanes>
+    void fillLanes (float (&lanesOfValue)[lanes], float value) noexcept
+    {
+        if constexpr (lanes == 1)
+        {
+            lanesOfValue[0] = value;
+        }
+        else
+        {
+            const auto v = _mm_set1_ps (value);
+
+            for (int i = 0; i < lanes; i += 4)
+                _mm_storeu_ps (lanesOfValue + i, v);
+        }
+    }
 }
 
 //==============================================================================
@@ -36,6 +55,12 @@ BasicClockedDelayStage<SampleType>::BasicClockedDelayStage (int maximumDelaySamp
     setBandLimitCutoff (1000.0f);
     setDelayFraction (1.0f);
     designLowShelf();
+}
+
+template <typename SampleType>
+void BasicClockedDelayStage<SampleType>::setAliasing (float newAliasing) noexcept
+{
+    fillLanes (kernelData.aliasing, newAliasing);
 }
 
 template <typename SampleType>

@@ -3,7 +3,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -124,7 +123,7 @@ public:
     void setClockRate (double newClockHz) noexcept          { clockRate = newClockHz; }
     void setFilterFactor (float newFactor) noexcept         { filterFactor = newFactor; }
     void setVintagePath (bool shouldUseVintagePath) noexcept { kernelData.vintagePath = shouldUseVintagePath; }
-    void setAliasing (float newAliasing) noexcept           { fillLanes (kernelData.aliasing, newAliasing); }
+    void setAliasing (float newAliasing) noexcept;
     void setHighQuality (bool shouldUseHighQuality) noexcept { kernelData.highQuality = shouldUseHighQuality; }
     /** Which code runs pop() and popBlock(); both give the same results within float
         rounding.
@@ -223,15 +222,6 @@ private:
     static constexpr int lanes = (int) (sizeof (SampleType) / sizeof (float));
     using KernelData = StageKernelData<lanes>;
     using ChannelState = typename KernelData::Channel;
-
-    // Every lane of a coefficient in one store (a loop of them costs more than the
-    // maths that gives the value).
-    static void fillLanes (float (&lanesOfValue)[lanes], float value) noexcept
-    {
-        const auto v = SampleType {} + value;
-        static_assert (sizeof (v) == sizeof (lanesOfValue));
-        std::memcpy (lanesOfValue, &v, sizeof (v));
-    }
 
     double safeClockRate() const noexcept;
     double delaySeconds() const noexcept;

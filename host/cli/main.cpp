@@ -58,14 +58,14 @@ commands:
               (window pixels, in the order given), with 'hover' moving the
               X server's pointer there instead (meant for a server of its
               own) and 'changes' waiting until the picture shows the
-              effect; --wait-size waits
-              until the window has that size; then the loop runs S seconds
-              more and a screenshot is written. Sizes, scales, clicks and
-              screenshots wait until the editor is drawn (at most 20 s);
-              --cycles opens and closes the editor N times in this one
-              process; --refuse-resize answers every resize request of the
-              plug-in no, as a host with a fixed-size window; --display
-              names the host's X display (the plug-in opens DISPLAY's)
+              effect; --wait-size waits until the window has that size;
+              then the loop runs S seconds more and a screenshot is
+              written. Sizes, scales, clicks and screenshots wait until the
+              editor is drawn (at most 20 s); --cycles opens, shows, hides
+              and closes the editor N times in this one process;
+              --refuse-resize answers every resize request of the plug-in
+              no, as a host with a fixed-size window; --display names the
+              host's X display (the plug-in opens DISPLAY's)
 
 defaults: --id com.Harborline.Corvex, --signal length 2 s, --rate 48000,
           --block 256, --tempo 120, stopped transport, channels as the input

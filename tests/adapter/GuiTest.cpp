@@ -213,6 +213,7 @@ TEST (ClapGui, OffersAnEmbeddedX11EditorOnlyWhenThereIsOne)
     EXPECT_FALSE (instance->guiSetScale (0.0));
     EXPECT_FALSE (instance->guiSetScale (std::nan ("")));
     EXPECT_EQ (instance->guiGetSize(), std::make_pair (1062u, 837u));
+    EXPECT_EQ (instance->getRequests().guiResize, 0) << "no window yet, so nothing for the host to resize";
     EXPECT_FALSE (instance->guiSetSize (3000, 3000)) << "a size outside the limits is not taken as given";
     EXPECT_EQ (instance->guiGetSize(), std::make_pair (2125u, 1675u));
 
