@@ -203,7 +203,7 @@ private:
     void designTone() noexcept;
     void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     template <typename BeforeSample>
-    void filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
+    __attribute__ ((always_inline)) void filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
                            BeforeSample&& beforeSample) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;

@@ -3,6 +3,7 @@
 #include "engine/ClockedDelayStage.h"
 
 #include <emmintrin.h>
+#include <type_traits>
 #include <xmmintrin.h>
 
 namespace corvex
@@ -88,8 +89,15 @@ struct LaneBiquad
 
     Lanes process (State& s, Lanes x) const noexcept
     {
+        // Each keeps the order of the filter it stands for (float sections: the matched
+        // lowpass), so rounding stays as it was.
         const auto y = b0 * x + s.s1;
-        s.s1 = b1 * x - a1 * y + s.s2;
+
+        if constexpr (std::is_same_v<Lanes, QuadLanes>)
+            s.s1 = b1 * x + s.s2 - a1 * y;
+        else
+            s.s1 = b1 * x - a1 * y + s.s2;
+
         s.s2 = b2 * x - a2 * y;
         return y;
     }
@@ -182,17 +190,17 @@ struct OutputPairState
 };
 
 /** The weighted sums of the taps of a pair's two chains: lanes 0 and 1 carry the sums
-    with the first weights of channels 0 and 1, lanes 2 and 3 those with the second.
+    with the first weights of channels 0 and 1, lanes 2 and 3 those with the second. Each
+    sum adds its four products in tap order, as a lone channel would.
 */
 inline QuadLanes sumTaps (QuadLanes firstTaps, QuadLanes secondTaps, const QuadLanes* weightsA, const QuadLanes* weightsB) noexcept
 {
-    const auto a0 = firstTaps * weightsA[0], a1 = secondTaps * weightsA[1];
-    const auto b0 = firstTaps * weightsB[0], b1 = secondTaps * weightsB[1];
+    __m128 tap0 = firstTaps * weightsA[0], tap1 = secondTaps * weightsA[1];
+    __m128 tap2 = firstTaps * weightsB[0], tap3 = secondTaps * weightsB[1];
 
-    // Pairwise sums, then the sums of the pairs.
-    const auto a = __builtin_shufflevector (a0, a1, 0, 1, 4, 5) + __builtin_shufflevector (a0, a1, 2, 3, 6, 7);
-    const auto b = __builtin_shufflevector (b0, b1, 0, 1, 4, 5) + __builtin_shufflevector (b0, b1, 2, 3, 6, 7);
-    return __builtin_shufflevector (a, b, 0, 2, 4, 6) + __builtin_shufflevector (a, b, 1, 3, 5, 7);
+    // Rows of products to columns of taps: lane k of tap j is now tap j of sum k.
+    _MM_TRANSPOSE4_PS (tap0, tap1, tap2, tap3);
+    return ((QuadLanes (tap0) + tap1) + tap2) + tap3;
 }
 
 } // namespace corvex
