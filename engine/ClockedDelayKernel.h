@@ -413,22 +413,42 @@ namespace
             store (outputs + i * lanes, shape<shaping> (d, state, read (i)));
     }
 
+    // A run whose samples each go through readLine(): rare, and kept in a function of
+    // its own so that its code stays out of the common loops' registers.
+    template <int lanes>
+    __attribute__ ((noinline)) void popStagesAnywhere (const StageKernelData<lanes>& d,
+                                                       const typename StageKernelData<lanes>::LineView& line,
+                                                       typename StageKernelData<lanes>::Channel& channel,
+                                                       float* outputs, int numSamples) noexcept
+    {
+        RunState<lanes> state (channel);
+
+        withShaping (shapingOf (d), [&] (auto s)
+        {
+            shapeRun<decltype (s)::value> (d, state, outputs, numSamples, [&d, &line] (int i) { return readLine (d, line, i); });
+        });
+
+        state.storeTo (channel);
+    }
+
     template <int lanes>
     inline void popStages (const StageKernelData<lanes>& d, const typename StageKernelData<lanes>::LineView& line,
                            typename StageKernelData<lanes>::Channel& channel, float* outputs, int numSamples) noexcept
     {
+        const auto* taps = contiguousTaps (d, line, numSamples);
+
+        if (taps == nullptr)
+        {
+            popStagesAnywhere (d, line, channel, outputs, numSamples);
+            return;
+        }
+
         // A local copy keeps the filter state in registers.
         RunState<lanes> state (channel);
-        const auto* taps = contiguousTaps (d, line, numSamples);
 
         withShaping (shapingOf (d), [&] (auto s)
         {
-            constexpr auto shaping = decltype (s)::value;
-
-            if (taps != nullptr)
-                shapeRun<shaping> (d, state, outputs, numSamples, [&d, taps] (int i) { return readTaps (d, taps + i * lanes); });
-            else
-                shapeRun<shaping> (d, state, outputs, numSamples, [&d, &line] (int i) { return readLine (d, line, i); });
+            shapeRun<decltype (s)::value> (d, state, outputs, numSamples, [&d, taps] (int i) { return readTaps (d, taps + i * lanes); });
         });
 
         state.storeTo (channel);

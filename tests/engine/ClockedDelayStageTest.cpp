@@ -215,7 +215,8 @@ TEST (ClockedDelayStage, ResetEmptiesTheLine)
     EXPECT_EQ (peakIndex (y), 2600u);
 }
 
-// Both kernels (where the processor has AVX2) against eight single stages.
+// Both kernels (where the processor has AVX2) against eight single stages, on lines short
+// enough that runs cross their ends and start just after a clear.
 TEST (ClockedDelayStage, ChainOfEightRunsLikeEightStagesWithEitherKernel)
 {
     std::vector<StageKernel> kernels { StageKernel::baseline };
@@ -237,6 +238,7 @@ TEST (ClockedDelayStage, ChainOfEightRunsLikeEightStagesWithEitherKernel)
                 stage.setVintagePath (vintage);
                 stage.setAliasing (0.6f);
                 stage.setHighQuality (true);
+                stage.setMaximumDelaySamples (2600);
                 stage.prepare (512, 2, rate);
             };
 
