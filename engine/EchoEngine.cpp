@@ -258,8 +258,9 @@ void EchoEngine::prepare (int newMaximumBlockSize, int newNumChannels, double ne
         section.prepare (maximumBlockSize, 0, sampleRate);
     tapLowpass.prepare (maximumBlockSize, 0, sampleRate);
     feedbackStates.assign ((channels + 1) / 2, FeedbackPairState {});
-    dcBlocker.prepare (maximumBlockSize, numChannels, sampleRate);
-    slewFilter.prepare (maximumBlockSize, 1, sampleRate);
+    dcBlocker.prepare (maximumBlockSize, 0, sampleRate);
+    dcStates.assign ((channels + 1) / 2, QuadLanes {});
+    slewFilter.prepare (maximumBlockSize, 0, sampleRate);
     outputPeak.prepare (maximumBlockSize, 0, sampleRate);
     toneFilter.prepare (maximumBlockSize, 0, sampleRate);
     for (auto& section : outputLowpass)
@@ -303,7 +304,8 @@ void EchoEngine::reset() noexcept
     lfo.reset (0.0);
     noise.reset();
     clockCounter = 0;
-    dcBlocker.reset();
+    for (auto& state : dcStates)
+        state = QuadLanes {};
     mixer.reset();
 
     for (auto& chain : chains)
@@ -329,7 +331,7 @@ void EchoEngine::reset() noexcept
 
     // The glide runs on 10^delay.
     lastGlideInput = lastGlideOutput = -1.0;
-    slewFilter.reset (std::pow (10.0, boundedDelay (current.delayTime)));
+    glideState = std::pow (10.0, boundedDelay (current.delayTime));
 }
 
 void EchoEngine::recompute() noexcept
@@ -502,9 +504,12 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
 
     lfo.process (trackBlock);
 
-    // The glide runs on 10^delay. A value equal to the last one (no modulation, a glide
-    // come to rest) reuses its result.
+    // The glide runs on 10^delay: the slew filter's lowpass, in the loop that makes its
+    // input so that its recursion overlaps the exponentials. A value equal to the last
+    // one (no modulation, a glide come to rest) reuses its result.
     constexpr auto ln10 = 2.302585092994046;
+    const auto g = slewFilter.getIntegratorGain();
+    auto s = glideState;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -516,10 +521,13 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
             lastGlideTarget = fastExp (x);
         }
 
-        track[i] = lastGlideTarget;
+        const auto v = g * (lastGlideTarget - s);
+        const auto y = v + s;
+        s = y + v;
+        track[i] = y;
     }
 
-    slewFilter.process (trackBlock);
+    glideState = s;
 
     // Only the samples where a clock update falls are read.
     for (int i = (clockInterval - clockCounter) % clockInterval; i < numSamples; i += clockInterval)
@@ -543,7 +551,7 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
         return;
 
     fillClockTrack (numSamples);
-    dcBlocker.process (block);
+    removeDc (block);
     pushDrySignal (block);
     fillNoise (numSamples, channels);
 
@@ -554,6 +562,37 @@ void EchoEngine::processChunk (const juce::dsp::AudioBlock<float>& block) noexce
     filterWetSignal (block);
     applyRamp (echoSmoother, block);
     mixer.mixWetSamples (block);
+}
+
+// The DC blocker's highpass on both channels of a pair at once: their recursions overlap.
+CORVEX_AVX2_CLONE
+void EchoEngine::removeDc (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numSamples = (int) block.getNumSamples();
+    const auto channels = (int) block.getNumChannels();
+    const auto g = FeedbackFilters::quad (dcBlocker.getIntegratorGain());
+
+    for (int first = 0; first < channels; first += 2)
+    {
+        auto* left = block.getChannelPointer ((size_t) first);
+        auto* right = first + 1 < channels ? block.getChannelPointer ((size_t) first + 1) : nullptr;
+        auto s = dcStates[(size_t) first / 2];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const QuadLanes x { left[i], right != nullptr ? right[i] : 0.0f };
+            const auto v = g * (x - s);
+            const auto y = v + s;
+            s = y + v;
+            const auto out = x - y;
+            left[i] = out[0];
+
+            if (right != nullptr)
+                right[i] = out[1];
+        }
+
+        dcStates[(size_t) first / 2] = s;
+    }
 }
 
 void EchoEngine::pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept

@@ -187,6 +187,7 @@ private:
     };
 
     void processChunk (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void removeDc (const juce::dsp::AudioBlock<float>& block) noexcept;
     void pushDrySignal (const juce::dsp::AudioBlock<float>& block) noexcept;
     void fillNoise (int numSamples, int channels) noexcept;
     void processChannels (const juce::dsp::AudioBlock<float>& block) noexcept;
@@ -241,7 +242,8 @@ private:
     EnvelopeFollower<float> noiseFollower;
     FeedbackFilters feedbackFilters;
     std::vector<FeedbackPairState> feedbackStates;
-    OnePoleTPTFilter<float> dcBlocker;
+    OnePoleTPTFilter<float> dcBlocker;      // the design; dcStates holds each pair's state
+    std::vector<QuadLanes> dcStates;
     Smoothed drySmoother, echoSmoother, toneSmoother;
     juce::AudioBuffer<float> dryBuffer;
     juce::dsp::DryWetMixer<float> mixer;
@@ -266,7 +268,8 @@ private:
     static constexpr int clockInterval = 8;
     std::vector<Smoothed> echoTapGains, swellTapGains;   // index 4 x channel + tap
     static constexpr int stageCount = 512;
-    OnePoleTPTFilter<double> slewFilter;
+    OnePoleTPTFilter<double> slewFilter;    // the glide's design; glideState holds its state
+    double glideState = 1.0;
     // The last conversions into and out of the glide's domain.
     double lastGlideInput = -1.0, lastGlideTarget = 0.0, lastGlideOutput = -1.0, lastGlideClock = 0.0;
 };
