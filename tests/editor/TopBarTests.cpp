@@ -348,19 +348,24 @@ namespace
     /** Puts the editor in a focused window of its own. A popup menu places
         itself on the screen's displays, even as a child component, and
         closes at once unless a window of the process has the focus: this
-        needs a display (the test command runs under Xvfb). */
-    bool showFocused (juce::Component& editor)
+        needs a display where the focus stays (openDisplayForFocusedWindows,
+        asked for before the editor is made). */
+    void showFocused (juce::Component& editor)
     {
-        if (! corvex::test::openDisplayForDesktopWindows())
-            return false;
-
         editor.addToDesktop (0);
         editor.setVisible (true);
         editor.setWantsKeyboardFocus (true);
         editor.toFront (true);
         editor.grabKeyboardFocus();
-        return true;
     }
+
+    /** Asks for the display before the fixture makes the editor (which opens it). */
+    struct FocusedDisplay
+    {
+        const bool available = corvex::test::openDisplayForFocusedWindows();
+    };
+
+    struct TopBarOnScreen : FocusedDisplay, TopBarFixture {};
 
     /** True while a popup menu shows inside the component: the look-and-feel
         makes menus children of the window that holds their button. */
@@ -382,11 +387,13 @@ namespace
 }
 
 // For people: the top bar's menus as the editor shows them.
-TEST_F (TopBarFixture, PicturesOfTheMenus)
+TEST_F (TopBarOnScreen, PicturesOfTheMenus)
 {
-    auto& editor = *rig.editor;
-    if (! showFocused (editor))
+    if (! available)
         GTEST_SKIP() << "no display";
+
+    auto& editor = *rig.editor;
+    showFocused (editor);
 
     window().getPresetBox().selectPreset (writePreset ("Warm Tape", 0.4f).getFullPathName(), false, true);
 
@@ -411,10 +418,12 @@ TEST_F (TopBarFixture, PicturesOfTheMenus)
 
 TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
 {
+    if (! corvex::test::openDisplayForFocusedWindows())
+        GTEST_SKIP() << "no display";
+
     NewsRig rig;
     auto& editor = *rig.editor;
-    if (! showFocused (editor))
-        GTEST_SKIP() << "no display";
+    showFocused (editor);
 
     rig.announceNewVersion();
     auto& window = editor.getPluginWindow();

@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/WidgetTestSupport.h"
 
 #include "kit/QuartzKnob.h"
 #include "kit/QuartzKnobDisplays.h"
@@ -8,35 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <dlfcn.h>
-
 using corvex::test::HostLog;
 using quartz::QuartzKnob;
 
 namespace
 {
-// A bare X server has no window manager, and JUCE inside a plug-in asks for
-// its atoms anyway: log X errors instead of letting Xlib end the process.
-int ignoreXError (void*, void*)   { return 0; }
-
-void installXErrorHandler()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-        if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler (ignoreXError);
-}
-
 /** A real window on the display, so the edit bubble's field can hold the keyboard focus. */
 struct Window : corvex::test::Panel
 {
     explicit Window (juce::LookAndFeel& lookAndFeel) : Panel (lookAndFeel, 300, 200)
     {
-        // JUCE has opened the display (and loaded Xlib) by now.
-        installXErrorHandler();
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
         toFront (true);
@@ -49,7 +31,7 @@ struct EditBubbleFocus : corvex::test::ProcessorSuite {};
 
 TEST_F (EditBubbleFocus, ReturnSetsTheValueAndEscapeClosesWithTheFocusInTheField)
 {
-    if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    if (! corvex::test::openDisplayForFocusedWindows())
         GTEST_SKIP() << "needs a display";
 
     Window window (processor->getLookAndFeel());

@@ -24,6 +24,17 @@ namespace corvex::test
         instead of ending the process. */
     bool openDisplayForDesktopWindows();
 
+    /** True when windows of this process can take the keyboard focus and keep
+        it. Tests running side by side would take it from each other on a
+        shared display (no window manager decides), so the first call of a
+        process that has not opened a display yet starts an X server of its
+        own and points DISPLAY at it; the server stops when the process ends.
+        Without an Xvfb, or once the display is open (a whole test program run
+        by hand), the windows go to the shared display as with
+        openDisplayForDesktopWindows. Call it before building what the windows
+        hold: making components can open the display. */
+    bool openDisplayForFocusedWindows();
+
     /** Largest channel difference of two colours. */
     int colourDistance (juce::Colour a, juce::Colour b);
 }
