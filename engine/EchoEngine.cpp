@@ -448,7 +448,7 @@ void EchoEngine::updatePairFilters() noexcept
     };
 
     setSections (f.lowpass, inputLowpass);
-    setSections (outputLowpassLanes, outputLowpass);
+    setSections (outputLowpassLanes.data(), outputLowpass);
 
     const auto& output = outputPeak.getCoefficients();
     outputPeakLanes.setCoefficients (output.getNumerator(), output.getDenominator());
@@ -698,7 +698,7 @@ inline void EchoEngine::processRun (const PairRun& run, PairGains gains, int len
         if constexpr (ramping)
             gains = pairGains<true> (run.first, run.count);
 
-        processPairSample (run, gains, t);
+        processPairSample (run, *run.state, gains, t);
     }
 }
 
@@ -711,9 +711,8 @@ void EchoEngine::processSteadyRun (const PairRun& run, const PairGains& gains, i
 
 // The feedback loop of one sample of a pair: the taps make the wet sample and the swell
 // feedback, which joins the input on its way into the first stage.
-inline void EchoEngine::processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept
+inline void EchoEngine::processPairSample (const PairRun& run, FeedbackPairState& state, const PairGains& gains, int t) noexcept
 {
-    auto& state = *run.state;
     ChainHalves o[2];
 
     for (int k = 0; k < 2; ++k)
@@ -770,7 +769,7 @@ void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noe
     if (! toneSmoother.isSmoothing())
     {
         designTone();
-        filterWetSamples (block, 0, numSamples, [] (int) {});
+        filterWetSamples (block, 0, numSamples, [tone = toneLanes] (int) { return tone; });
         return;
     }
 
@@ -797,41 +796,40 @@ void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noe
 
         filterWetSamples (block, start, length, [&] (int i)
         {
-            const auto f = span != 0.0f ? (double) (gains[i] - fromGain) * scale : 1.0;
-            toneLanes = WideBiquad::between (from, to, f);
+            return span != 0.0f ? WideBiquad::between (from, to, (double) (gains[i] - fromGain) * scale) : to;
         });
-
-        toneLanes = to;
     }
 }
 
-template <typename BeforeSample>
+template <typename ToneAt>
 void EchoEngine::filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
-                                   BeforeSample&& beforeSample) noexcept
+                                   ToneAt&& toneAt) noexcept
 {
     const auto channels = (int) block.getNumChannels();
 
-    for (int s = start; s < start + length; ++s)
+    for (int first = 0; first < channels; first += 2)
     {
-        beforeSample (s - start);
+        auto* left = block.getChannelPointer ((size_t) first) + start;
+        auto* right = first + 1 < channels ? block.getChannelPointer ((size_t) first + 1) + start : nullptr;
 
-        for (int first = 0; first < channels; first += 2)
+        // A copy of the state, which the samples written cannot alias: it stays in registers.
+        auto state = outputStates[(size_t) first / 2];
+
+        for (int i = 0; i < length; ++i)
         {
-            auto* left = block.getChannelPointer ((size_t) first) + s;
-            auto* right = first + 1 < channels ? block.getChannelPointer ((size_t) first + 1) + s : nullptr;
-            auto& state = outputStates[(size_t) first / 2];
+            auto v = narrow (outputPeakLanes.process (state.peak, widen (QuadLanes { left[i], right != nullptr ? right[i] : 0.0f })));
 
-            auto v = narrow (outputPeakLanes.process (state.peak, widen (QuadLanes { *left, right != nullptr ? *right : 0.0f })));
-
-            for (size_t k = 0; k < outputLowpass.size(); ++k)
+            for (size_t k = 0; k < outputLowpassLanes.size(); ++k)
                 v = outputLowpassLanes[k].process (state.lowpass[k], v);
 
-            v = narrow (toneLanes.process (state.tone, widen (v)));
-            *left = v[0];
+            v = narrow (toneAt (i).process (state.tone, widen (v)));
+            left[i] = v[0];
 
             if (right != nullptr)
-                *right = v[1];
+                right[i] = v[1];
         }
+
+        outputStates[(size_t) first / 2] = state;
     }
 }
 

@@ -198,13 +198,14 @@ private:
     void processSteadyRun (const PairRun& run, const PairGains& gains, int length) noexcept;
     template <bool ramping>
     __attribute__ ((always_inline)) void processRun (const PairRun& run, PairGains gains, int length) noexcept;
-    __attribute__ ((always_inline)) void processPairSample (const PairRun& run, const PairGains& gains, int t) noexcept;
+    __attribute__ ((always_inline)) void processPairSample (const PairRun& run, FeedbackPairState& state,
+                                                            const PairGains& gains, int t) noexcept;
     void updatePairFilters() noexcept;
     void designTone() noexcept;
     void filterWetSignal (const juce::dsp::AudioBlock<float>& block) noexcept;
-    template <typename BeforeSample>
+    template <typename ToneAt>
     __attribute__ ((always_inline)) void filterWetSamples (const juce::dsp::AudioBlock<float>& block, int start, int length,
-                           BeforeSample&& beforeSample) noexcept;
+                                                           ToneAt&& toneAt) noexcept;
     void fillClockTrack (int numSamples) noexcept;
     double boundedDelay (double seconds) const noexcept;
     int lineSamples() const noexcept;
@@ -251,7 +252,7 @@ private:
     WideBiquad outputPeakLanes, toneLanes;
     float lastToneGain = 1.0f;      // the gain toneLanes was designed for
     static constexpr int toneStep = 8;
-    QuadBiquad outputLowpassLanes[3];
+    std::array<QuadBiquad, 3> outputLowpassLanes;
     std::vector<OutputPairState> outputStates;
     std::vector<Smoothed> swellGains, stageDrive, stageMakeup;
     juce::AudioBuffer<double> clockTrack;
