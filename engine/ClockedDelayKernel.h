@@ -81,9 +81,9 @@ namespace
     struct Registers<1>
     {
         using S = float;
-        using Part = float;
         using WidePart = double;
         static constexpr int parts = 1;
+        static constexpr int partLanes = 1;
     };
 
     template <>
@@ -94,10 +94,12 @@ namespace
         typedef float Part __attribute__ ((vector_size (16)));
         typedef double WidePart __attribute__ ((vector_size (32)));
         static constexpr int parts = 2;
+        static constexpr int partLanes = 4;
 #else
         typedef float Part __attribute__ ((vector_size (8)));
         typedef double WidePart __attribute__ ((vector_size (16)));
         static constexpr int parts = 4;
+        static constexpr int partLanes = 2;
 #endif
     };
 
@@ -127,7 +129,7 @@ namespace
         using S = Value<lanes>;
         using WidePart = typename Registers<lanes>::WidePart;
         static constexpr int parts = Registers<lanes>::parts;
-        static constexpr int partLanes = lanes / parts;
+        static constexpr int partLanes = Registers<lanes>::partLanes;
 
         explicit RunState (const typename StageKernelData<lanes>::Channel& c) noexcept
             : heldValue (load<S> (c.heldValue)), holdCounter (c.holdCounter)
@@ -295,7 +297,7 @@ namespace
             return _mm256_cvtps_pd (part == 0 ? _mm256_castps256_ps128 (x) : _mm256_extractf128_ps (x, 1));
 #endif
         else
-            return __builtin_convertvector (load<typename R::Part> ((const float*) &x + part * (lanes / R::parts)),
+            return __builtin_convertvector (load<typename R::Part> ((const float*) &x + part * R::partLanes),
                                             typename R::WidePart);
     }
 
@@ -319,7 +321,7 @@ namespace
             typename R::S x;
 
             for (int p = 0; p < R::parts; ++p)
-                store ((float*) &x + p * (lanes / R::parts), __builtin_convertvector (y[p], typename R::Part));
+                store ((float*) &x + p * R::partLanes, __builtin_convertvector (y[p], typename R::Part));
 
             return x;
         }
@@ -331,7 +333,7 @@ namespace
     {
         using R = Registers<lanes>;
         using WidePart = typename R::WidePart;
-        constexpr auto partLanes = RunState<lanes>::partLanes;
+        constexpr auto partLanes = R::partLanes;
         WidePart y[R::parts];
 
         for (int p = 0; p < R::parts; ++p)
