@@ -299,14 +299,6 @@ void BasicClockedDelayStage<SampleType>::popBlock (int channel, SampleType* outp
         popStagesBaseline (kernelData, viewOf (lines[c]), channels[c], out, numSamples);
 }
 
-template <typename SampleType>
-void BasicClockedDelayStage<SampleType>::popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
-                                                    SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept
-{
-    first.popBlock (0, firstOutputs, numSamples);
-    second.popBlock (0, secondOutputs, numSamples);
-}
-
 void popStagesBaseline (const StageKernelData<1>& d, const StageKernelData<1>::LineView& line,
                         StageKernelData<1>::Channel& channel, float* outputs, int numSamples) noexcept
 {

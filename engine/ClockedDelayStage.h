@@ -169,10 +169,6 @@ public:
     */
     void popBlock (int channel, SampleType* outputs, int numSamples) noexcept;
 
-    /** popBlock() of channel 0 of two stages (or chains). */
-    static void popBlocks (BasicClockedDelayStage& first, BasicClockedDelayStage& second,
-                           SampleType* firstOutputs, SampleType* secondOutputs, int numSamples) noexcept;
-
     /** push() of numSamples inputs of a channel, in order. */
     void pushBlock (int channel, const SampleType* inputs, int numSamples) noexcept;
 

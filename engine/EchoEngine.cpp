@@ -651,14 +651,10 @@ void EchoEngine::processChannelPair (const juce::dsp::AudioBlock<float>& block, 
             updateClocks (first, count, lastClock);
         }
 
-        if (count == 2)
-            ClockedDelayChain::popBlocks (chains[(size_t) first], chains[(size_t) first + 1], outputs[0], outputs[1], runLength);
-        else
-            chains[(size_t) first].popBlock (0, outputs[0], runLength);
-
         for (int k = 0; k < count; ++k)
         {
             const auto c = first + k;
+            chains[(size_t) c].popBlock (0, outputs[k], runLength);
             run.samples[k] = block.getChannelPointer ((size_t) c) + runStart;
             run.noise[k] = noiseBuffer.getReadPointer (current.stereo ? c : 0) + runStart;
         }
