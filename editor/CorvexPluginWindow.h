@@ -96,8 +96,9 @@ public:
     };
     static const TopBarBounds topBarBounds;
 
-    /** Save after the file chooser: ".hbp" added when missing; the preset is
-        selected in the box and remembered, or the failure is shown. */
+    /** Save after the file chooser: ".hbp" added when missing (asking first when
+        that names a file which exists); the preset is selected in the box and
+        remembered, or the failure is shown. */
     void savePresetAs (const juce::File& chosen);
     /** The delete button: asks about the selected preset (nothing selected,
         nothing asked), then moves it to the trash or says why it was kept. */
@@ -144,6 +145,7 @@ private:
     void showLogoMenu();
     void showOptionsMenu();
     void chooseFileAndSavePreset();
+    void writePreset (const juce::File& file);
     void deletePreset (const juce::String& path);
     void refreshNoticeBadge();
     DesktopServices makeDesktopServices();

@@ -199,7 +199,29 @@ void CorvexPluginWindow::savePresetAs (const juce::File& chosen)
     if (chosen.getFullPathName().isEmpty())
         return;
 
-    const auto result = CorvexPresetFiles::save (processor, chosen);
+    // The chooser warns about the name typed; a name without the extension would
+    // otherwise replace a preset of that name unasked.
+    const auto file = CorvexPresetFiles::withPresetExtension (chosen);
+
+    if (file != chosen && file.exists())
+    {
+        juce::Component::SafePointer<CorvexPluginWindow> safeWindow (this);
+        desktop.confirm ("There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                         "File already exists",
+                         [safeWindow, file]
+                         {
+                             if (auto* window = safeWindow.getComponent())
+                                 window->writePreset (file);
+                         });
+        return;
+    }
+
+    writePreset (file);
+}
+
+void CorvexPluginWindow::writePreset (const juce::File& file)
+{
+    const auto result = CorvexPresetFiles::save (processor, file);
 
     if (! result.succeeded())
     {

@@ -145,6 +145,33 @@ TEST_F (TopBarFixture, SavingAddsTheExtensionSelectsAndRemembersThePreset)
     EXPECT_TRUE (alerts.isEmpty());
 }
 
+TEST_F (TopBarFixture, SavingWithoutTheExtensionOverAPresetAsksFirst)
+{
+    const auto existing = writePreset ("foo", 0.2f);
+    const auto oldText = existing.loadFileAsString();
+    processor().getParameter (Index::tone).setValueNotifyingHost (0.9f);
+
+    window().savePresetAs (presetsFolder().getChildFile ("foo"));
+    ASSERT_EQ (questions.size(), 1);
+    EXPECT_EQ (questions[0], "File already exists: There's already a file called: " + existing.getFullPathName()
+                                 + "\n\nAre you sure you want to overwrite it?");
+
+    // Until OK the preset on disk is the old one; then it is replaced and selected.
+    EXPECT_EQ (existing.loadFileAsString(), oldText);
+    EXPECT_NE (processor().getCurrentPresetPath(), existing.getFullPathName());
+
+    pendingConfirmation();
+    EXPECT_NE (existing.loadFileAsString(), oldText);
+    EXPECT_EQ (processor().getCurrentPresetPath(), existing.getFullPathName());
+    EXPECT_EQ (window().getPresetBox().currentPresetText(), existing.getFullPathName());
+    EXPECT_TRUE (alerts.isEmpty());
+
+    // A name typed with its extension was already warned about by the chooser.
+    questions.clear();
+    window().savePresetAs (existing);
+    EXPECT_TRUE (questions.isEmpty());
+}
+
 TEST_F (TopBarFixture, AFailedSaveShowsTheAlertAndKeepsTheSelection)
 {
     const auto a = writePreset ("A", 0.2f);
