@@ -521,10 +521,7 @@ void EchoEngine::fillClockTrack (int numSamples) noexcept
             lastGlideTarget = fastExp (x);
         }
 
-        const auto v = g * (lastGlideTarget - s);
-        const auto y = v + s;
-        s = y + v;
-        track[i] = y;
+        track[i] = tptLowpassStep (s, lastGlideTarget, g);
     }
 
     glideState = s;
@@ -581,10 +578,7 @@ void EchoEngine::removeDc (const juce::dsp::AudioBlock<float>& block) noexcept
         for (int i = 0; i < numSamples; ++i)
         {
             const QuadLanes x { left[i], right != nullptr ? right[i] : 0.0f };
-            const auto v = g * (x - s);
-            const auto y = v + s;
-            s = y + v;
-            const auto out = x - y;
+            const auto out = x - tptLowpassStep (s, x, g);
             left[i] = out[0];
 
             if (right != nullptr)

@@ -17,6 +17,19 @@ namespace corvex
 
     There is no clamping: callers keep 0 < cutoff < fs/2.
 */
+/** One step of the filter's trapezoidal integrator on a sample, or on every lane of a
+    vector: returns the lowpass output and moves the state on. Everything that runs this
+    filter's arithmetic elsewhere takes it from here.
+*/
+template <typename Value, typename Gain>
+inline Value tptLowpassStep (Value& state, Value input, Gain gain) noexcept
+{
+    const auto v = gain * (input - state);
+    const auto y = v + state;
+    state = y + v;
+    return y;
+}
+
 template <typename SampleType>
 class OnePoleTPTFilter
 {
@@ -70,10 +83,7 @@ public:
     /** Filters one sample of one channel (channel < prepared channel count). */
     SampleType processSample (int channel, SampleType input) noexcept
     {
-        auto& s = s1[(size_t) channel];
-        const auto v = G * (input - s);
-        const auto y = v + s;
-        s = y + v;
+        const auto y = tptLowpassStep (s1[(size_t) channel], input, G);
 
         switch (type)
         {
@@ -117,9 +127,7 @@ private:
         for (int i = 0; i < numSamples; ++i)
         {
             const auto x = data[i];
-            const auto v = gain * (x - s);
-            const auto y = v + s;
-            s = y + v;
+            const auto y = tptLowpassStep (s, x, gain);
 
             if constexpr (outputType == highpass)      data[i] = x - y;
             else if constexpr (outputType == allpass)  data[i] = SampleType (2) * y - x;

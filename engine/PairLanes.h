@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ClockedDelayStage.h"
+#include "engine/OnePoleTPTFilter.h"
 
 #include <emmintrin.h>
 #include <type_traits>
@@ -173,9 +174,7 @@ struct FeedbackFilters
 private:
     QuadLanes lowpassTaps (QuadLanes& state, QuadLanes x) const noexcept
     {
-        const auto v = tapGain * (x - state);
-        const auto y = v + state;
-        state = y + v;
+        const auto y = tptLowpassStep (state, x, tapGain);
         return tapGain != 0.0f ? y : x;
     }
 };
