@@ -326,7 +326,6 @@ void EchoEngine::reset() noexcept
         smoother->reset (rampLength);
 
     toneFilter.setGain (toneSmoother.getTargetValue());
-    lastToneGain = toneSmoother.getTargetValue();
     designTone();
 
     // The glide runs on 10^delay.
@@ -814,12 +813,11 @@ void EchoEngine::filterWetSignal (const juce::dsp::AudioBlock<float>& block) noe
             gains[i] = toneSmoother.getNextValue();
 
         const auto from = toneLanes;
-        const auto fromGain = lastToneGain;
+        const auto fromGain = toneFilter.getGain();
         toneFilter.setGain (gains[length - 1]);
-        lastToneGain = gains[length - 1];
         designTone();
 
-        const auto span = lastToneGain - fromGain;
+        const auto span = gains[length - 1] - fromGain;
         const auto scale = span != 0.0f ? 1.0 / (double) span : 0.0;
         const auto to = toneLanes;
 

@@ -252,7 +252,6 @@ private:
     TypedIIRFilter<float> outputPeak;
     TypedIIRFilter<float> toneFilter;
     WideBiquad outputPeakLanes, toneLanes;
-    float lastToneGain = 1.0f;      // the gain toneLanes was designed for
     static constexpr int toneStep = 8;
     std::array<QuadBiquad, 3> outputLowpassLanes;
     std::vector<OutputPairState> outputStates;

@@ -54,6 +54,7 @@ public:
 
     /** Linear gain factor (not dB) of the peak and shelf designs. */
     void setGain (SampleType linearGain) noexcept       { gain = linearGain; markDesignStale(); }
+    SampleType getGain() const noexcept                 { return gain; }
 
     /** Installs a copy of a coefficient set; it stays until the next parameter setter. */
     template <typename CoefficientType>
