@@ -103,56 +103,6 @@ public:
         }
     }
 
-    /** process() of several sections in turn over a block, in one pass: each sample runs
-        through every section before the next sample starts (the same results).
-    */
-    template <size_t numSections>
-    static void processCascade (std::array<MatchedLowpass, numSections>& sections,
-                                const juce::dsp::AudioBlock<SampleType>& block) noexcept
-    {
-        const auto numSamples = block.getNumSamples();
-
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        {
-            auto* samples = block.getChannelPointer (channel);
-            SampleType b0[numSections], b1[numSections], b2[numSections], a1[numSections], a2[numSections];
-            SampleType s1[numSections], s2[numSections];
-
-            for (size_t k = 0; k < numSections; ++k)
-            {
-                const auto& section = sections[k];
-                b0[k] = section.b0;
-                b1[k] = section.b1;
-                b2[k] = section.b2;
-                a1[k] = section.a1;
-                a2[k] = section.a2;
-                s1[k] = section.state1[channel];
-                s2[k] = section.state2[channel];
-            }
-
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                auto x = samples[i];
-
-                for (size_t k = 0; k < numSections; ++k)
-                {
-                    const auto y = b0[k] * x + s1[k];
-                    s1[k] = b1[k] * x + s2[k] - a1[k] * y;
-                    s2[k] = b2[k] * x - a2[k] * y;
-                    x = y;
-                }
-
-                samples[i] = x;
-            }
-
-            for (size_t k = 0; k < numSections; ++k)
-            {
-                sections[k].state1[channel] = s1[k];
-                sections[k].state2[channel] = s2[k];
-            }
-        }
-    }
-
 private:
     void updateCoefficients() noexcept
     {
