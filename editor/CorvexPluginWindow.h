@@ -140,6 +140,7 @@ private:
     void initBackgroundAndName();
     void initPresetBar();
     void initNoticeAndOptionButtons();
+    void placeTopBarBox (quartz::QuartzTopBox&, juce::Rectangle<int> bounds);
     void placeTopBarButton (quartz::QuartzButton&, const juce::String& title, const juce::Image& off,
                             const juce::Image& on, int x, int y, std::function<void()> action);
     void showLogoMenu();

@@ -99,13 +99,19 @@ void CorvexPluginWindow::placeTopBarButton (quartz::QuartzButton& button, const 
     button.onClick = std::move (action);
 }
 
+// The dark boxes behind the top bar's groups of buttons; clicks go to the buttons.
+void CorvexPluginWindow::placeTopBarBox (quartz::QuartzTopBox& box, juce::Rectangle<int> bounds)
+{
+    box.setColours (juce::Colour (0xff333535), juce::Colour (0xff232323), juce::Colour (0xff0a0a0b));
+    box.setAlpha (0.9f);
+    box.setInterceptsMouseClicks (false, false);
+    box.setBounds (bounds);
+    addAndMakeVisible (box);
+}
+
 void CorvexPluginWindow::initPresetBar()
 {
-    presetArea.setColours (juce::Colour (0xff333535), juce::Colour (0xff232323), juce::Colour (0xff0a0a0b));
-    presetArea.setAlpha (0.9f);
-    presetArea.setInterceptsMouseClicks (false, false);
-    presetArea.setBounds (topBarBounds.presetArea);
-    addAndMakeVisible (presetArea);
+    placeTopBarBox (presetArea, topBarBounds.presetArea);
 
     const auto x = topBarBounds.presetArea.getX() + 2;
     placeTopBarButton (previousButton, "Prev Preset",
@@ -142,11 +148,7 @@ void CorvexPluginWindow::initPresetBar()
 
 void CorvexPluginWindow::initNoticeAndOptionButtons()
 {
-    notificationsArea.setColours (juce::Colour (0xff333535), juce::Colour (0xff232323), juce::Colour (0xff0a0a0b));
-    notificationsArea.setAlpha (0.9f);
-    notificationsArea.setInterceptsMouseClicks (false, false);
-    notificationsArea.setBounds (topBarBounds.notificationsArea);
-    addAndMakeVisible (notificationsArea);
+    placeTopBarBox (notificationsArea, topBarBounds.notificationsArea);
 
     // Bell, options and bypass stand in one row inside the area.
     const auto bypassX = topBarBounds.bypass.x;
