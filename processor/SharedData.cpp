@@ -67,7 +67,10 @@ SharedData::~SharedData()
     // and the skins go away.
     stopThread (-1);
 
-    setJob (nullptr);
+    {
+        const juce::ScopedLock lock (jobLock);
+        waitingJobs.clear();
+    }
     for (int i = numSkins; --i >= 0;)
         skins[(size_t) i] = juce::Image();
 }
@@ -80,26 +83,32 @@ SharedData::SkinSet SharedData::loadSkins()
     return set;
 }
 
-void SharedData::startPass (float newBrightness, float newContrast, std::function<void()> newJob)
+void SharedData::startPass (float newBrightness, float newContrast, std::function<void()> job)
 {
     setBrightness (newBrightness);
     setContrast (newContrast);
-    const bool threaded = newJob != nullptr;
-    setJob (std::move (newJob));
 
-    if (threaded)
-        startThread (juce::Thread::Priority::normal);
-    else
-        run();
-}
+    if (job == nullptr)
+    {
+        runPass();
+        return;
+    }
 
-void SharedData::setJob (std::function<void()> newJob)
-{
+    bool mustStartThread = false;
     {
         const juce::ScopedLock lock (jobLock);
-        std::swap (job, newJob);
+        waitingJobs.push_back (std::move (job));
+        mustStartThread = ! threadWillTakeJobs;
+        threadWillTakeJobs = true;
     }
-    // the previous job is destroyed here, outside the lock
+
+    // A thread that has stopped taking jobs is only leaving run(): let it go
+    // before starting it again, or the start would be lost.
+    if (mustStartThread)
+    {
+        waitForThreadToExit (-1);
+        startThread (juce::Thread::Priority::normal);
+    }
 }
 
 juce::Image SharedData::getSkin (int index) const
@@ -113,6 +122,32 @@ juce::Image SharedData::getSkin (int index) const
 
 void SharedData::run()
 {
+    for (;;)
+    {
+        // The jobs waiting now are covered by the pass that starts now; those
+        // handed over during it wait for the next one.
+        std::vector<std::function<void()>> covered;
+        {
+            const juce::ScopedLock lock (jobLock);
+            if (waitingJobs.empty() || threadShouldExit())
+            {
+                threadWillTakeJobs = false;
+                return;
+            }
+            std::swap (covered, waitingJobs);
+        }
+
+        runPass();
+
+        for (auto& job : covered)
+            job();
+    }
+}
+
+void SharedData::runPass()
+{
+    const juce::ScopedLock pass (passLock);
+
     // Each pass starts from the unaltered pixels of the resources.
     auto fresh = loadSkins();
 
@@ -125,14 +160,6 @@ void SharedData::run()
         std::swap (skins, fresh);
     }
     fresh = {};   // the previous set, released outside the lock
-
-    std::function<void()> jobToRun;
-    {
-        const juce::ScopedLock lock (jobLock);
-        jobToRun = job;
-    }
-    if (jobToRun)
-        jobToRun();
 }
 
 void SharedData::recolourImage (juce::Image& image, float brightness, float contrast)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quartz
 {
@@ -15,11 +16,14 @@ namespace quartz
 
     A pass decodes the 13 skins afresh from the embedded PNGs, recolours them
     and then swaps the whole new set in under a lock, so an editor reading a
-    skin on the message thread never sees a half-replaced set. After the swap
-    the pass runs the job handed over by the caller (the panel rebuild).
+    skin on the message thread never sees a half-replaced set. Passes never
+    overlap, whichever thread runs them.
 
     Start a pass with startPass(): with a job it runs on the thread
     "CorvexGraphicUpdate"; without one it runs at once on the calling thread.
+    Every job handed over is kept until a pass that started after it was
+    handed over has ended, and is then run on that thread: requests from
+    several editors, and passes of other instances meanwhile, lose none.
     A job that takes the message-manager lock should pass the running thread
     to juce::MessageManagerLock, so it gives up when the instance is destroyed.
 */
@@ -49,26 +53,26 @@ public:
 
     ~SharedData() override;
 
-    /** Sets brightness and contrast (each -0.5 ... 0.5), replaces the job and
-        runs one pass: on this object's thread when the job is not empty,
-        otherwise directly on the calling thread. While a threaded pass is
-        still running, starting the thread again starts no second pass. */
-    void startPass (float newBrightness, float newContrast, std::function<void()> newJob);
+    /** Sets brightness and contrast (each -0.5 ... 0.5) and runs a pass for
+        them. With a job, the job joins the waiting ones and this object's
+        thread runs the pass (a running thread runs one more pass after its
+        present one), then every job it took. Without a job the pass runs on
+        the calling thread, after any pass under way, and no job waiting is
+        touched. */
+    void startPass (float newBrightness, float newContrast, std::function<void()> job);
 
     void setBrightness (float newBrightness) noexcept  { brightness.store (newBrightness); }
     void setContrast (float newContrast) noexcept      { contrast.store (newContrast); }
     float getBrightness() const noexcept               { return brightness.load(); }
     float getContrast() const noexcept                 { return contrast.load(); }
 
-    /** Replaces the job run at the end of each pass (an empty function for none). */
-    void setJob (std::function<void()> newJob);
-
     /** The current image of a skin (a shared handle: cheap to copy, and a
         later pass never alters the pixels of an image already handed out).
         Returns an invalid image for an index out of range. */
     juce::Image getSkin (int index) const;
 
-    /** One pass: reload, recolour, swap in, then run the job. */
+    /** The thread: passes until no job is waiting, each followed by the
+        jobs that were waiting when it started. */
     void run() override;
 
     /** Recolours every pixel of an image in place: brightness adds 128 b to
@@ -82,14 +86,18 @@ private:
 
     using SkinSet = std::array<juce::Image, numSkins>;
     static SkinSet loadSkins();
+    /** Reload, recolour, swap in. */
+    void runPass();
 
     SkinSet skins;
     std::atomic<float> brightness { 0.0f };
     std::atomic<float> contrast { 0.0f };
-    std::function<void()> job;
+    std::vector<std::function<void()>> waitingJobs;
+    bool threadWillTakeJobs = false;
 
     juce::CriticalSection skinLock;   // guards skins
-    juce::CriticalSection jobLock;    // guards job
+    juce::CriticalSection jobLock;    // guards waitingJobs and threadWillTakeJobs
+    juce::CriticalSection passLock;   // held for a whole pass
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedData)
 };

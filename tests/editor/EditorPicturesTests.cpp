@@ -45,3 +45,34 @@ TEST (EditorPictures, WholeEditorAtTwoSizesAndTwoSettings)
         }
     }
 }
+
+// For people: two editors that changed the look at the same moment, once
+// the pass has ended; neither may still show "Loading".
+TEST (EditorPictures, TwoEditorsAfterASharedLookChange)
+{
+    corvex::test::EditorRig left, right;
+
+    for (auto* rig : { &left, &right })
+    {
+        rig->processor->brightness = 0.2f;
+        rig->processor->contrast = 0.25f;
+    }
+    left.window().updateGraphics();
+    right.window().updateGraphics();
+
+    EXPECT_TRUE (corvex::test::pumpUntil ([&]
+    {
+        return ! left.window().getLoadingOverlay().isVisible() && ! right.window().getLoadingOverlay().isVisible();
+    }));
+    ASSERT_TRUE (corvex::test::pumpPast (CorvexPluginWindow::refreshIntervalMs));
+
+    const auto width = left.editor->getWidth(), height = left.editor->getHeight();
+    juce::Image both (juce::Image::RGB, 2 * width + 10, height, true);
+    {
+        juce::Graphics g (both);
+        g.fillAll (juce::Colours::white);
+        g.drawImageAt (left.editor->createComponentSnapshot (left.editor->getLocalBounds()), 0, 0);
+        g.drawImageAt (right.editor->createComponentSnapshot (right.editor->getLocalBounds()), width + 10, 0);
+    }
+    EXPECT_TRUE (corvex::test::writePicture (both, "editor/two_editors_after_look_change.png"));
+}

@@ -34,6 +34,32 @@ namespace
     {
         processor.setLockedParameters (juce::StringArray::fromTokens (list, "|", ""));
     }
+
+    /** Keeps the shared graphics thread busy until released, so that the
+        requests made meanwhile come while a pass is under way. */
+    struct BusyGraphicsThread
+    {
+        explicit BusyGraphicsThread (quartz::SharedData& shared) : graphics (shared)
+        {
+            graphics.startPass (graphics.getBrightness(), graphics.getContrast(), [this]
+            {
+                entered.signal();
+                released.wait (20000);
+            });
+            EXPECT_TRUE (entered.wait (20000));
+        }
+
+        ~BusyGraphicsThread()
+        {
+            release();
+            EXPECT_TRUE (corvex::test::pumpUntil ([this] { return ! graphics.isThreadRunning(); }));
+        }
+
+        void release()      { released.signal(); }
+
+        quartz::SharedData& graphics;
+        juce::WaitableEvent entered, released { true };
+    };
 }
 
 // The lock badges follow the stored list once timer 1 has run; the three
@@ -234,4 +260,55 @@ TEST (PluginWindow, RebuildKeepsThePanelAndSurvivesClosing)
     EXPECT_TRUE (pumpUntil ([&] { return ! graphicsThread.isThreadRunning(); }));
     EXPECT_TRUE (pumpPending());
     rig.processor->brightness = 0.0f;
+}
+
+// Every window that asks for a rebuild gets it, whatever other editors and a
+// new instance (which recolours the skins at once, on the message thread) do
+// while the graphics thread is busy; its overlay goes once the pass ends.
+TEST (PluginWindow, EveryWindowThatAsksGetsItsRebuild)
+{
+    struct Case { const char* what; bool secondEditorAsks, newInstance; };
+    const Case cases[] = {
+        { "two editors change the look together", true, false },
+        { "a new instance with a stored look is created", false, true },
+        { "both at once", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EditorRig first, second;
+        auto& firstOverlay = first.window().getLoadingOverlay();
+        auto& secondOverlay = second.window().getLoadingOverlay();
+        std::unique_ptr<P> newcomer;
+
+        {
+            BusyGraphicsThread busy (first.processor->getSharedData());
+
+            first.processor->brightness = 0.1f;
+            first.window().updateGraphics();
+
+            if (c.secondEditorAsks)
+            {
+                second.processor->contrast = 0.2f;
+                second.window().updateGraphics();
+            }
+
+            if (c.newInstance)
+            {
+                quartz::SettingsStore store ("Corvex", "Harborline");
+                store.loadProductSettings (true);
+                store.setProductDouble ("Brightness", 0.15, true);
+                newcomer = std::make_unique<P>();
+            }
+
+            busy.release();
+            EXPECT_TRUE (pumpUntil ([&] { return ! firstOverlay.isVisible() && ! secondOverlay.isVisible(); }))
+                << "first " << (int) firstOverlay.isVisible() << ", second " << (int) secondOverlay.isVisible();
+        }
+
+        // The panel takes clicks again.
+        auto& window = first.window();
+        EXPECT_NE (window.getComponentAt (window.getLocalBounds().getCentre()), &firstOverlay);
+    }
 }
