@@ -45,6 +45,9 @@ void CorvexPluginWindow::initUI()
     placeDelayRow();
     setUpKnobs();
     setUpButtons();
+    // Attaching a knob cleared its lock: the stored locks hold again before
+    // anything (the randomizer, a lock change) can read the widgets.
+    applyLockList();
     startTimer (lockBadgeTimer, lockBadgeDelayMs);
     createLabels();
 }

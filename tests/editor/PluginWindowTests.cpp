@@ -35,6 +35,14 @@ namespace
         processor.setLockedParameters (juce::StringArray::fromTokens (list, "|", ""));
     }
 
+    quartz::QuartzKnob* knobFor (CorvexPluginWindow& window, const juce::String& name)
+    {
+        for (auto* knob : window.getKnobList())
+            if (knob->getParameter()->getName (50) == name)
+                return knob;
+        return nullptr;
+    }
+
     /** Keeps the shared graphics thread busy until released, so that the
         requests made meanwhile come while a pass is under way. */
     struct BusyGraphicsThread
@@ -60,10 +68,24 @@ namespace
         quartz::SharedData& graphics;
         juce::WaitableEvent entered, released { true };
     };
+
+    /** Opens the rig's editor again, as a host does, for a processor whose
+        stored lock list is already set. */
+    void reopen (EditorRig& rig)
+    {
+        rig.editor.reset();
+        rig.editor = std::make_unique<CorvexEditor> (*rig.processor);
+    }
+
+    void rebuildAndWait (EditorRig& rig)
+    {
+        rig.window().updateGraphics();
+        EXPECT_TRUE (pumpUntil ([&] { return ! rig.window().getLoadingOverlay().isVisible(); }));
+    }
 }
 
-// The lock badges follow the stored list once timer 1 has run; the three
-// lock messages act on every widget.
+// The widgets follow the stored list from the start and still after timer 1;
+// the three lock messages act on every widget.
 TEST (PluginWindow, LockListBadgesAndLockMessages)
 {
     struct Case { const char* stored; const char* lockedAfterTimer; };
@@ -79,7 +101,7 @@ TEST (PluginWindow, LockListBadgesAndLockMessages)
         rigs.push_back (std::make_unique<EditorRig>());
         setLockList (*rigs.back()->processor, c.stored);
         rigs.back()->editor = std::make_unique<CorvexEditor> (*rigs.back()->processor);
-        EXPECT_TRUE (lockedWidgets (rigs.back()->window()).isEmpty()) << "locked before timer 1";
+        EXPECT_EQ (lockedWidgets (rigs.back()->window()).joinIntoString ("|"), c.lockedAfterTimer) << "before timer 1";
     }
 
     // Started after every window's timer 1: it fires after all of them.
@@ -310,5 +332,58 @@ TEST (PluginWindow, EveryWindowThatAsksGetsItsRebuild)
         // The panel takes clicks again.
         auto& window = first.window();
         EXPECT_NE (window.getComponentAt (window.getLocalBounds().getCentre()), &firstOverlay);
+    }
+}
+
+// The randomizer leaves the stored locks alone from the moment the controls
+// exist: right after the editor opens and right after a look rebuild.
+TEST (PluginWindow, RandomizerKeepsStoredLocksRightAfterOpeningAndAfterARebuild)
+{
+    struct Case { const char* what; bool rebuild; };
+    for (const auto& c : { Case { "after opening", false }, Case { "after a rebuild", true } })
+    {
+        SCOPED_TRACE (c.what);
+        EditorRig rig;
+        setLockList (*rig.processor, "Tone|Base Delay|Echo 2|Mode");
+
+        const struct { P::ParameterIndex index; float value; } locked[] = {
+            { P::tone, 0.123f }, { P::baseDelay, 0.456f }, { P::echo2, 1.0f }, { P::mode, 0.0f }
+        };
+        for (const auto& l : locked)
+            rig.set (l.index, l.value);
+
+        reopen (rig);
+        if (c.rebuild)
+        {
+            ASSERT_TRUE (pumpPast (CorvexPluginWindow::lockBadgeDelayMs));
+            rebuildAndWait (rig);
+        }
+
+        rig.window().randomizeSound();
+        for (const auto& l : locked)
+            EXPECT_NEAR (rig.parameter (l.index).getValue(), l.value, 1.0e-5f) << rig.parameter (l.index).getName (50);
+    }
+}
+
+// A lock changed before timer 1 has run rebuilds the stored list from
+// widgets that already carry the other locks.
+TEST (PluginWindow, ALockChangeInTheFirstSecondKeepsTheOtherLocks)
+{
+    struct Case { const char* what; bool rebuild; };
+    for (const auto& c : { Case { "after opening", false }, Case { "after a rebuild", true } })
+    {
+        SCOPED_TRACE (c.what);
+        EditorRig rig;
+        setLockList (*rig.processor, "Tone|Dry|Mode");
+        reopen (rig);
+        if (c.rebuild)
+        {
+            ASSERT_TRUE (pumpPast (CorvexPluginWindow::lockBadgeDelayMs));
+            rebuildAndWait (rig);
+        }
+
+        knobFor (rig.window(), "Echo")->handleMenuResult (quartz::QuartzContextMenu::lockId);
+        ASSERT_TRUE (pumpPending());
+        EXPECT_EQ (rig.processor->getLockedParameterString(), "Dry|Echo|Tone|Mode");
     }
 }
