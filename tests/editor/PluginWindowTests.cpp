@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 using corvex::test::EditorRig;
 using corvex::test::pumpPast;
@@ -386,4 +389,55 @@ TEST (PluginWindow, ALockChangeInTheFirstSecondKeepsTheOtherLocks)
         ASSERT_TRUE (pumpPending());
         EXPECT_EQ (rig.processor->getLockedParameterString(), "Dry|Echo|Tone|Mode");
     }
+}
+
+// The OpenGL context paints the panel's widgets from its own thread: closing
+// the editor detaches it before the first of them goes.
+TEST (PluginWindow, OpenGLContextDetachesBeforeTheWidgetsGo)
+{
+    struct FirstDeletion : public juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component& component) override
+        {
+            if (! name.isEmpty())
+                return;
+            name = component.getName().isNotEmpty() ? component.getName() : component.getTitle();
+            if (name.isEmpty())
+                name = typeid (component).name();
+            stillTargeted = context->getTargetComponent() != nullptr;
+            stillAttached = context->isAttached();
+        }
+
+        juce::OpenGLContext* context = nullptr;
+        juce::String name;
+        bool stillTargeted = false, stillAttached = false;
+    };
+
+    // Declared first: it outlives every component it listens to.
+    FirstDeletion watcher;
+    const bool onDisplay = corvex::test::openDisplayForDesktopWindows();
+
+    EditorRig rig;
+    rig.processor->accelerateGui = true;
+    reopen (rig);
+    auto& window = rig.window();
+    auto& context = window.getOpenGLContext();
+    ASSERT_EQ (context.getTargetComponent(), &window);
+
+    if (onDisplay)
+    {
+        rig.editor->addToDesktop (0);
+        rig.editor->setVisible (true);
+        // The context really renders before the editor closes.
+        EXPECT_TRUE (pumpUntil ([&] { return context.isAttached(); }));
+    }
+
+    watcher.context = &context;
+    for (auto* child : window.getChildren())
+        child->addComponentListener (&watcher);
+
+    rig.editor.reset();
+    ASSERT_TRUE (watcher.name.isNotEmpty());
+    EXPECT_FALSE (watcher.stillTargeted) << "the context was still attached when " << watcher.name << " went";
+    EXPECT_FALSE (watcher.stillAttached) << watcher.name;
 }
