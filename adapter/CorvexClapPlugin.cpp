@@ -145,7 +145,7 @@ CorvexClapPlugin::CorvexClapPlugin (const clap_host_t* hostToUse, const clap_plu
     clapPlugin.desc = descriptor;
     clapPlugin.plugin_data = this;
     clapPlugin.init = [] (const clap_plugin_t* p) { return call (false, [&] { return self (p).init(); }); };
-    // The destructor lets nothing out: it is noexcept.
+    // Left unguarded: the destructor is noexcept, so no exception leaves it.
     clapPlugin.destroy = [] (const clap_plugin_t* p) { delete &self (p); };
     clapPlugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t, uint32_t maxFramesCount)
     { return call (false, [&] { return self (p).activate (rate, maxFramesCount); }); };

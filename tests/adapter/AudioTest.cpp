@@ -250,6 +250,9 @@ rlim_t addressSpaceInUse()
 
 TEST (ClapLifecycleDeathTest, RunningOutOfMemoryFailsTheActivation)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (activateShortOfMemory(), ::testing::ExitedWithCode (0), "");
 }

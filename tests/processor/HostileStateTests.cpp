@@ -399,14 +399,22 @@ TEST_F (MalformedFixture, FactoryPresetIsRefusedWhole)
     const auto initPreset = juce::File (target.getSettingsStore().getPresetsFolder()).getChildFile ("Init.hbp");
     ASSERT_EQ (source.writePresetFile (initPreset), "");
 
+    // The target was made before there was a factory preset.
+    const auto defaultsOf = [] (CorvexProcessor& processor)
+    {
+        std::vector<float> defaults;
+        for (auto* parameter : processor.getParameters())
+            defaults.push_back (parameter->getDefaultValue());
+        return defaults;
+    };
+    const auto plainDefaults = defaultsOf (target);
+
     for (const auto& c : corvex::test::malformedDocuments (bytesOf (initPreset), "Tone"))
     {
         writeBytes (initPreset, c.text);
         CorvexProcessor created;
-
-        for (auto* parameter : created.getParameters())
-            EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << c.name << ": " << parameter->getName (50);
-        EXPECT_FLOAT_EQ (created.getParameter (CorvexProcessor::tone).getDefaultValue(), 0.5f) << c.name;
+        EXPECT_EQ (valuesOf (created), plainDefaults) << c.name;
+        EXPECT_EQ (defaultsOf (created), plainDefaults) << c.name;
     }
 }
 
