@@ -1,5 +1,6 @@
 // The exported CLAP entry and the factory of the one plug-in in this file.
 
+#include "CorvexClapBoundary.h"
 #include "CorvexClapPlugin.h"
 
 #include <clap/entry.h>
@@ -40,7 +41,7 @@ const clap_plugin_factory_t factory {
             || std::strcmp (pluginId, descriptor.id) != 0)
             return nullptr;
 
-        return (new CorvexClapPlugin (host, &descriptor))->getClapPlugin();
+        return CorvexClapBoundary::call (nullptr, [&] { return (new CorvexClapPlugin (host, &descriptor))->getClapPlugin(); });
     },
 };
 } // namespace

@@ -1,5 +1,6 @@
 #include "CorvexClapPlugin.h"
 
+#include "CorvexClapBoundary.h"
 #include "CorvexClapState.h"
 
 #include "processor/CorvexPluginFactory.h"
@@ -17,48 +18,54 @@ namespace
 {
 CorvexClapPlugin& self (const clap_plugin_t* plugin) { return CorvexClapPlugin::from (plugin); }
 
+// Every function the host calls into our code goes through the boundary.
+using CorvexClapBoundary::call;
+
 //==============================================================================
 const clap_plugin_audio_ports_t audioPortsExtension {
-    [] (const clap_plugin_t* p, bool isInput) { return self (p).countAudioPorts (isInput); },
+    [] (const clap_plugin_t* p, bool isInput) { return call (0u, [&] { return self (p).countAudioPorts (isInput); }); },
     [] (const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info)
-    { return info != nullptr && self (p).getAudioPort (index, isInput, *info); },
+    { return call (false, [&] { return info != nullptr && self (p).getAudioPort (index, isInput, *info); }); },
 };
 
 const clap_plugin_audio_ports_config_t audioPortsConfigExtension {
-    [] (const clap_plugin_t* p) { return self (p).countPortsConfigs(); },
+    [] (const clap_plugin_t* p) { return call (0u, [&] { return self (p).countPortsConfigs(); }); },
     [] (const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config)
-    { return config != nullptr && self (p).getPortsConfig (index, *config); },
-    [] (const clap_plugin_t* p, clap_id configId) { return self (p).selectPortsConfig (configId); },
+    { return call (false, [&] { return config != nullptr && self (p).getPortsConfig (index, *config); }); },
+    [] (const clap_plugin_t* p, clap_id configId) { return call (false, [&] { return self (p).selectPortsConfig (configId); }); },
 };
 
 const clap_plugin_params_t paramsExtension {
-    [] (const clap_plugin_t* p) { return self (p).getParameters().count(); },
+    [] (const clap_plugin_t* p) { return call (0u, [&] { return self (p).getParameters().count(); }); },
     [] (const clap_plugin_t* p, uint32_t index, clap_param_info_t* info)
-    { return info != nullptr && self (p).getParameters().getInfo (index, *info); },
+    { return call (false, [&] { return info != nullptr && self (p).getParameters().getInfo (index, *info); }); },
     [] (const clap_plugin_t* p, clap_id id, double* value)
-    { return value != nullptr && self (p).getParameters().getValue (id, *value); },
+    { return call (false, [&] { return value != nullptr && self (p).getParameters().getValue (id, *value); }); },
     [] (const clap_plugin_t* p, clap_id id, double value, char* display, uint32_t size)
-    { return self (p).getParameters().valueToText (id, value, display, size); },
+    { return call (false, [&] { return self (p).getParameters().valueToText (id, value, display, size); }); },
     [] (const clap_plugin_t* p, clap_id id, const char* display, double* value)
-    { return value != nullptr && self (p).getParameters().textToValue (id, display, *value); },
+    { return call (false, [&] { return value != nullptr && self (p).getParameters().textToValue (id, display, *value); }); },
     [] (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out)
     {
-        auto& parameters = self (p).getParameters();
-        const auto count = in != nullptr ? in->size (in) : 0u;
-        for (uint32_t i = 0; i < count; ++i)
-            if (auto* event = in->get (in, i))
-                parameters.applyEvent (*event);
-        parameters.sendQueuedChanges (out);
+        call ([&]
+        {
+            auto& parameters = self (p).getParameters();
+            const auto count = in != nullptr ? in->size (in) : 0u;
+            for (uint32_t i = 0; i < count; ++i)
+                if (auto* event = in->get (in, i))
+                    parameters.applyEvent (*event);
+            parameters.sendQueuedChanges (out);
+        });
     },
 };
 
 const clap_plugin_state_t stateExtension {
-    [] (const clap_plugin_t* p, const clap_ostream_t* stream) { return self (p).saveState (stream); },
-    [] (const clap_plugin_t* p, const clap_istream_t* stream) { return self (p).loadState (stream); },
+    [] (const clap_plugin_t* p, const clap_ostream_t* stream) { return call (false, [&] { return self (p).saveState (stream); }); },
+    [] (const clap_plugin_t* p, const clap_istream_t* stream) { return call (false, [&] { return self (p).loadState (stream); }); },
 };
 
 const clap_plugin_latency_t latencyExtension {
-    [] (const clap_plugin_t* p) { return self (p).getLatency(); },
+    [] (const clap_plugin_t* p) { return call (0u, [&] { return self (p).getLatency(); }); },
 };
 
 // No MIDI in or out.
@@ -69,11 +76,11 @@ const clap_plugin_note_ports_t notePortsExtension {
 
 const clap_plugin_render_t renderExtension {
     [] (const clap_plugin_t*) { return false; },
-    [] (const clap_plugin_t* p, clap_plugin_render_mode mode) { return self (p).setRenderMode (mode); },
+    [] (const clap_plugin_t* p, clap_plugin_render_mode mode) { return call (false, [&] { return self (p).setRenderMode (mode); }); },
 };
 
 const clap_plugin_timer_support_t timerSupportExtension {
-    [] (const clap_plugin_t* p, clap_id timerId) { self (p).onTimer (timerId); },
+    [] (const clap_plugin_t* p, clap_id timerId) { call ([&] { self (p).onTimer (timerId); }); },
 };
 
 // Embedded X11 windows only: set_transient and suggest_title are for
@@ -88,27 +95,27 @@ const clap_plugin_gui_t guiExtension {
         *isFloating = false;
         return true;
     },
-    [] (const clap_plugin_t* p, const char* api, bool isFloating) { return self (p).createGui (api, isFloating); },
-    [] (const clap_plugin_t* p) { self (p).getGui().destroy(); },
-    [] (const clap_plugin_t* p, double scale) { return self (p).getGui().setScale (scale); },
+    [] (const clap_plugin_t* p, const char* api, bool isFloating) { return call (false, [&] { return self (p).createGui (api, isFloating); }); },
+    [] (const clap_plugin_t* p) { call ([&] { self (p).getGui().destroy(); }); },
+    [] (const clap_plugin_t* p, double scale) { return call (false, [&] { return self (p).getGui().setScale (scale); }); },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
-    { return width != nullptr && height != nullptr && self (p).getGui().getSize (*width, *height); },
+    { return call (false, [&] { return width != nullptr && height != nullptr && self (p).getGui().getSize (*width, *height); }); },
     [] (const clap_plugin_t*) { return true; },
     [] (const clap_plugin_t* p, clap_gui_resize_hints_t* hints)
-    { return hints != nullptr && self (p).getGui().getResizeHints (*hints); },
+    { return call (false, [&] { return hints != nullptr && self (p).getGui().getResizeHints (*hints); }); },
     [] (const clap_plugin_t* p, uint32_t* width, uint32_t* height)
-    { return width != nullptr && height != nullptr && self (p).getGui().adjustSize (*width, *height); },
-    [] (const clap_plugin_t* p, uint32_t width, uint32_t height) { return self (p).getGui().setSize (width, height); },
+    { return call (false, [&] { return width != nullptr && height != nullptr && self (p).getGui().adjustSize (*width, *height); }); },
+    [] (const clap_plugin_t* p, uint32_t width, uint32_t height) { return call (false, [&] { return self (p).getGui().setSize (width, height); }); },
     [] (const clap_plugin_t* p, const clap_window_t* window)
-    { return window != nullptr && self (p).getGui().setParent (*window); },
+    { return call (false, [&] { return window != nullptr && self (p).getGui().setParent (*window); }); },
     [] (const clap_plugin_t*, const clap_window_t*) { return false; },
     [] (const clap_plugin_t*, const char*) {},
-    [] (const clap_plugin_t* p) { return self (p).getGui().show(); },
-    [] (const clap_plugin_t* p) { return self (p).getGui().hide(); },
+    [] (const clap_plugin_t* p) { return call (false, [&] { return self (p).getGui().show(); }); },
+    [] (const clap_plugin_t* p) { return call (false, [&] { return self (p).getGui().hide(); }); },
 };
 
 const clap_plugin_posix_fd_support_t posixFdSupportExtension {
-    [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { self (p).onFd (fd); },
+    [] (const clap_plugin_t* p, int fd, clap_posix_fd_flags_t) { call ([&] { self (p).onFd (fd); }); },
 };
 
 void copyName (const char* name, char* destination)
@@ -137,18 +144,20 @@ CorvexClapPlugin::CorvexClapPlugin (const clap_host_t* hostToUse, const clap_plu
 {
     clapPlugin.desc = descriptor;
     clapPlugin.plugin_data = this;
-    clapPlugin.init = [] (const clap_plugin_t* p) { return self (p).init(); };
+    clapPlugin.init = [] (const clap_plugin_t* p) { return call (false, [&] { return self (p).init(); }); };
+    // Left unguarded: the destructor is noexcept, so no exception leaves it.
     clapPlugin.destroy = [] (const clap_plugin_t* p) { delete &self (p); };
     clapPlugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t, uint32_t maxFramesCount)
-    { return self (p).activate (rate, maxFramesCount); };
-    clapPlugin.deactivate = [] (const clap_plugin_t* p) { self (p).deactivate(); };
-    clapPlugin.start_processing = [] (const clap_plugin_t* p) { return self (p).startProcessing(); };
-    clapPlugin.stop_processing = [] (const clap_plugin_t* p) { self (p).stopProcessing(); };
-    clapPlugin.reset = [] (const clap_plugin_t* p) { self (p).reset(); };
+    { return call (false, [&] { return self (p).activate (rate, maxFramesCount); }); };
+    clapPlugin.deactivate = [] (const clap_plugin_t* p) { call ([&] { self (p).deactivate(); }); };
+    clapPlugin.start_processing = [] (const clap_plugin_t* p) { return call (false, [&] { return self (p).startProcessing(); }); };
+    clapPlugin.stop_processing = [] (const clap_plugin_t* p) { call ([&] { self (p).stopProcessing(); }); };
+    clapPlugin.reset = [] (const clap_plugin_t* p) { call ([&] { self (p).reset(); }); };
     clapPlugin.process = [] (const clap_plugin_t* p, const clap_process_t* process)
-    { return process != nullptr ? self (p).process (*process) : CLAP_PROCESS_ERROR; };
-    clapPlugin.get_extension = [] (const clap_plugin_t* p, const char* id) { return self (p).getExtension (id); };
-    clapPlugin.on_main_thread = [] (const clap_plugin_t* p) { self (p).onMainThread(); };
+    { return call (CLAP_PROCESS_ERROR, [&] { return process != nullptr ? self (p).process (*process) : CLAP_PROCESS_ERROR; }); };
+    clapPlugin.get_extension = [] (const clap_plugin_t* p, const char* id)
+    { return call (nullptr, [&] { return self (p).getExtension (id); }); };
+    clapPlugin.on_main_thread = [] (const clap_plugin_t* p) { call ([&] { self (p).onMainThread(); }); };
 }
 
 CorvexClapPlugin::~CorvexClapPlugin()
@@ -234,7 +243,9 @@ bool CorvexClapPlugin::applyLayout (const PortsConfig& config)
 bool CorvexClapPlugin::activate (double newSampleRate, uint32_t maxFramesCount)
 {
     host.expectMainThread ("activate");
-    if (processor == nullptr || active || newSampleRate <= 0.0 || maxFramesCount == 0)
+    // The delay lines grow with the rate: above the highest rate served
+    // (and for a rate that is no number) the plug-in refuses to start.
+    if (processor == nullptr || active || ! (newSampleRate > 0.0 && newSampleRate <= maxSampleRate) || maxFramesCount == 0)
         return false;
 
     // Also for a host that has not served the callback asked for in init.

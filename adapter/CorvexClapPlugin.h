@@ -84,6 +84,8 @@ private:
     };
 
     static constexpr int maxChannels = 2;
+    // The highest sample rate the plug-in serves.
+    static constexpr double maxSampleRate = 768000.0;
     // Longer host blocks are processed in parts of this size at most.
     static constexpr uint32_t maxPartFrames = 32768;
 

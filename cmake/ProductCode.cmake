@@ -48,8 +48,11 @@ set(CORVEX_JUCE_MODULES
     juce::juce_audio_basics juce::juce_audio_processors juce::juce_audio_formats
     juce::juce_dsp juce::juce_cryptography)
 
+# Expat judges whether a settings file, preset or state is well-formed XML.
+find_package(EXPAT REQUIRED)
+
 target_link_libraries(Corvex
-    PRIVATE ${CORVEX_JUCE_MODULES}
+    PRIVATE ${CORVEX_JUCE_MODULES} EXPAT::EXPAT
     PUBLIC corvex_resources
     PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_lto_flags)
 

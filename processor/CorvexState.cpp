@@ -104,7 +104,7 @@ void CorvexProcessor::loadPreset (const juce::String& path)
     if (! startsLikePreset (file))
         return;
 
-    if (const auto state = asStateElement (quartz::SafeFiles::parseXml (quartz::SafeFiles::readRegularFileAsText (file))))
+    if (const auto state = asStateElement (quartz::SafeFiles::parseXmlFile (file)))
         applyState (*state, true);
 }
 

@@ -1,5 +1,7 @@
 #include "QuartzSafeFiles.h"
 
+#include <expat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -55,202 +57,59 @@ namespace
         return c >= 0x20 ? (c != 0xfffe && c != 0xffff) : (c == '\t' || c == '\n' || c == '\r');
     }
 
-    // Walks the markup of a document without building it: the recursive
-    // parser only ever sees text that is complete, flat enough and clean.
-    class StructureCheck
+    // Expat judges whether the bytes are one well-formed document, so JUCE's
+    // parser, which stops at a fault and keeps what it read before it, only
+    // ever sees complete documents. Expat reads the document as UTF-8
+    // whatever its declaration says (as JUCE does), checks the encoding,
+    // every tag, attribute, reference and character, and keeps its stack of
+    // open elements on the heap. A document type declaration is refused
+    // where it starts, before anything in it is read; elements nested
+    // deeper than the bound stop the check, which keeps JUCE's recursive
+    // parser within its stack.
+    class WellFormedCheck
     {
     public:
-        explicit StructureCheck (const juce::String& text) : p (text.getCharPointer()) {}
-
-        bool isAcceptable()
+        static bool isAcceptable (const char* utf8, size_t size)
         {
-            while (! p.isEmpty())
-            {
-                if (*p == '<')
-                {
-                    if (! readMarkup())
-                        return false;
-                }
-                else if (! readCharacterData())
-                {
-                    return false;
-                }
-            }
+            if (size == 0 || size > (size_t) maximumFileSize)
+                return false;
 
-            return rootClosed;
+            WellFormedCheck check;
+            return check.parser != nullptr && check.run (utf8, (int) size);
         }
 
     private:
-        // Text between tags: white space only outside the root element.
-        bool readCharacterData()
+        WellFormedCheck() : parser (XML_ParserCreate ("UTF-8")) {}
+        ~WellFormedCheck()
         {
-            const auto c = *p;
-
-            if (! isAllowedCharacter (c) || (depth == 0 && ! juce::CharacterFunctions::isWhitespace (c)))
-                return false;
-
-            if (c == '&')
-                return readReference();
-
-            ++p;
-            return true;
+            if (parser != nullptr)
+                XML_ParserFree (parser);
         }
 
-        // "&#9;" and "&#x41;" must name allowed characters; named entities
-        // are left to the parser.
-        bool readReference()
+        bool run (const char* utf8, int size)
         {
-            ++p;
-
-            if (*p != '#')
-                return true;
-
-            ++p;
-            const bool hex = *p == 'x';
-
-            if (hex)
-                ++p;
-
-            juce::int64 code = 0;
-            int digits = 0;
-
-            for (; ! p.isEmpty() && *p != ';'; ++p, ++digits)
-            {
-                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
-                                       : (juce::CharacterFunctions::isDigit (*p) ? (int) (*p - '0') : -1);
-
-                if (digit < 0 || digits > 8)
-                    return false;
-
-                code = code * (hex ? 16 : 10) + digit;
-            }
-
-            if (p.isEmpty() || digits == 0 || code > 0x10ffff || ! isAllowedCharacter ((juce::juce_wchar) code))
-                return false;
-
-            ++p;
-            return true;
+            XML_SetUserData (parser, this);
+            XML_SetStartDoctypeDeclHandler (parser, [] (void* check, const XML_Char*, const XML_Char*,
+                                                        const XML_Char*, int) { refuse (check); });
+            XML_SetElementHandler (parser,
+                                   [] (void* check, const XML_Char*, const XML_Char**)
+                                   {
+                                       if (++static_cast<WellFormedCheck*> (check)->depth > maximumDepth)
+                                           refuse (check);
+                                   },
+                                   [] (void* check, const XML_Char*) { --static_cast<WellFormedCheck*> (check)->depth; });
+            return XML_Parse (parser, utf8, size, XML_TRUE) == XML_STATUS_OK;
         }
 
-        bool startsWith (const char* prefix) const
+        static void refuse (void* check)
         {
-            return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (prefix),
-                                                          (int) strlen (prefix)) == 0;
+            XML_StopParser (static_cast<WellFormedCheck*> (check)->parser, XML_FALSE);
         }
 
-        // Moves past the terminator; false when the text ends first or holds
-        // a character that is not allowed.
-        bool skipPast (const char* terminator)
-        {
-            for (; ! p.isEmpty(); ++p)
-            {
-                if (startsWith (terminator))
-                {
-                    p += (int) strlen (terminator);
-                    return true;
-                }
-
-                if (! isAllowedCharacter (*p))
-                    return false;
-            }
-
-            return false;
-        }
-
-        bool readMarkup()
-        {
-            if (startsWith ("<?"))
-                return ! rootOpened && skipPast ("?>");
-            if (startsWith ("<!--"))
-                return ! rootClosed && skipPast ("-->");
-            if (startsWith ("<![CDATA["))
-                return depth > 0 && skipPast ("]]>");
-            if (startsWith ("<!"))
-                return false; // a document type declaration or worse
-            if (startsWith ("</"))
-                return readEndTag();
-
-            return readStartTag();
-        }
-
-        bool readEndTag()
-        {
-            if (depth == 0 || ! readTagBody())
-                return false;
-
-            if (--depth == 0)
-                rootClosed = true;
-
-            return true;
-        }
-
-        bool readStartTag()
-        {
-            if (rootClosed || ! readTagBody())
-                return false;
-
-            rootOpened = true;
-
-            if (lastTagWasEmpty)
-            {
-                if (depth == 0)
-                    rootClosed = true;
-
-                return true;
-            }
-
-            return ++depth <= maximumDepth;
-        }
-
-        // From '<' past the closing '>', skipping quoted attribute values,
-        // whose characters and references must be allowed too.
-        bool readTagBody()
-        {
-            ++p;
-            juce::juce_wchar quote = 0, previous = 0;
-
-            while (! p.isEmpty())
-            {
-                const auto c = *p;
-
-                if (! isAllowedCharacter (c))
-                    return false;
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                    else if (c == '&')
-                    {
-                        if (! readReference())
-                            return false;
-
-                        continue;
-                    }
-                    else if (c == '<')
-                        return false;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                {
-                    lastTagWasEmpty = previous == '/';
-                    ++p;
-                    return true;
-                }
-                else if (c == '<')
-                    return false;
-
-                previous = c;
-                ++p;
-            }
-
-            return false;
-        }
-
-        juce::String::CharPointerType p;
+        XML_Parser parser;
         int depth = 0;
-        bool rootOpened = false, rootClosed = false, lastTagWasEmpty = false;
+
+        JUCE_DECLARE_NON_COPYABLE (WellFormedCheck)
     };
 }
 
@@ -263,14 +122,34 @@ bool isStorableText (const juce::String& text)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseXml (const void* utf8, size_t size)
 {
-    if (text.isEmpty() || ! StructureCheck (text).isAcceptable())
+    const auto* bytes = static_cast<const char*> (utf8);
+
+    if (bytes == nullptr || ! WellFormedCheck::isAcceptable (bytes, size))
         return {};
 
-    juce::XmlDocument document (text);
+    // A byte-order mark is legal at the start; JUCE's parser expects none.
+    if (juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    juce::XmlDocument document (juce::String::fromUTF8 (bytes, (int) size));
     auto element = document.getDocumentElement();
     return document.getLastParseError().isEmpty() ? std::move (element) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+{
+    return parseXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file)
+{
+    const auto data = readRegularFile (file);
+    return parseXml (data.getData(), data.getSize());
 }
 
 std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t size)
@@ -286,11 +165,10 @@ std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t size)
     const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
 
     if (length == 0 || length > (size_t) maximumFileSize || size < headerSize + length + 1
-        || bytes[headerSize + length] != 0 || std::memchr (bytes + headerSize, 0, length) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (bytes + headerSize, (int) length))
+        || bytes[headerSize + length] != 0)
         return {};
 
-    return parseXml (juce::String::fromUTF8 (bytes + headerSize, (int) length));
+    return parseXml (bytes + headerSize, length);
 }
 
 namespace

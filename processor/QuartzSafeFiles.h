@@ -6,9 +6,9 @@ namespace quartz
 {
 /** Reading and writing the small XML files of the kit (settings, presets)
     without trusting what is on disk: only regular files of bounded size are
-    read, documents are parsed from their text with any document type
-    declaration refused (so the parser never opens a file or URL named in
-    them), and files are replaced atomically.
+    read, documents are parsed only when the whole of them is well-formed,
+    with any document type declaration refused (so the parser never opens a
+    file or URL named in them), and files are replaced atomically.
 */
 namespace SafeFiles
 {
@@ -26,12 +26,17 @@ namespace SafeFiles
         document from exhausting the stack of the recursive parser. */
     constexpr int maximumDepth = 8;
 
-    /** The document element, or null unless the text is one complete
-        document: a single root element closed at its end, with nothing but
-        white space after it, no document type declaration, no control
-        characters (raw or as character references) and no element nested
-        deeper than maximumDepth. The structure is checked before parsing. */
+    /** The document element, or null unless the UTF-8 bytes (a byte-order
+        mark allowed) are one well-formed XML document, with no document
+        type declaration, no element nested deeper than maximumDepth and no
+        more than maximumFileSize bytes. A document is taken whole or not at
+        all: the check runs over all of it before anything is built. */
+    std::unique_ptr<juce::XmlElement> parseXml (const void* utf8, size_t size);
+
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    /** parseXml of the bytes of a regular file of bounded size. */
+    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file);
 
     /** True when the text holds only characters that parseXml accepts in a
         value (no control characters but tab, line feed and return). */
@@ -40,8 +45,8 @@ namespace SafeFiles
     /** The document element of binary XML as written by
         juce::AudioProcessor::copyXmlToBinary (magic number, text length, the
         text, a zero byte), read through parseXml. Null when the data is
-        shorter than the length it states, the text holds a zero byte or is
-        not valid UTF-8. */
+        shorter than the length it states or the text does not end at the
+        zero byte. */
     std::unique_ptr<juce::XmlElement> parseBinaryXml (const void* data, size_t size);
 
     /** Writes a hidden temporary file beside the destination, flushes it to

@@ -72,7 +72,7 @@ namespace
         if (! file.existsAsFile())
             file.create();
 
-        auto element = SafeFiles::parseXml (SafeFiles::readRegularFileAsText (file));
+        auto element = SafeFiles::parseXmlFile (file);
 
         if (element == nullptr)
             element = std::make_unique<juce::XmlElement> (rootTag);

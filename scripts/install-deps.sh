@@ -9,7 +9,7 @@ juce-modules-source dpf-source
 libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxrender-dev
 libxcomposite-dev
 libfreetype-dev libfontconfig1-dev libgl-dev libcurl4-gnutls-dev libcurl4
-libpng-dev libjpeg-dev zlib1g-dev
+libpng-dev libjpeg-dev zlib1g-dev libexpat1-dev libexpat1
 googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind
 xvfb xauth x11-apps fonts-open-sans fonts-dejavu-core fontconfig-config
 "

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace corvex;
 
@@ -175,4 +180,79 @@ TEST (ClapLifecycle, DestroyWithoutDeactivatingIsSafe)
 
     instance->destroy (false);
     EXPECT_TRUE (instance->getThreadViolations().empty());
+}
+
+// Above the highest rate it serves the plug-in refuses to start instead of
+// asking for memory that grows with the rate; a refusal leaves it usable.
+TEST (ClapLifecycle, RefusesRatesAboveTheHighestItServes)
+{
+    auto instance = test::createCorvex();
+    ASSERT_NE (instance, nullptr);
+
+    for (double rate : { 1.0e9, 770000.0, 768000.5, std::numeric_limits<double>::infinity(), std::nan ("") })
+        EXPECT_FALSE (instance->activate (rate, 1, 512)) << rate;
+
+    std::vector<float> left (512, 0.1f), right (512, 0.1f);
+    float* channels[] = { left.data(), right.data() };
+
+    for (double rate : { 768000.0, 44100.0, 48000.0 })
+    {
+        ASSERT_TRUE (instance->activate (rate, 1, 512)) << rate;
+        ASSERT_EQ (instance->process (channels, 2, channels, 2, 512), CLAP_PROCESS_CONTINUE) << rate;
+        EXPECT_TRUE (allFinite (left) && allFinite (right)) << rate;
+        instance->deactivate();
+        EXPECT_FALSE (instance->activate (1.0e9, 1, 512));
+    }
+    EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
+}
+
+// Memory that runs out while the plug-in starts (a limit on the address space
+// below what the delay lines at the highest rate take) fails the activation:
+// the exception never reaches the host, and with memory back it starts.
+namespace
+{
+rlim_t addressSpaceInUse()
+{
+    unsigned long pages = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose (statm);
+    }
+    return (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE);
+}
+
+// Exits with 0 when the activation short of memory failed and a later one
+// with memory back works.
+[[noreturn]] void activateShortOfMemory()
+{
+    auto instance = test::createCorvex();
+    if (instance == nullptr)
+        std::_Exit (2);
+
+    rlimit old {};
+    getrlimit (RLIMIT_AS, &old);
+    auto tight = old;
+    tight.rlim_cur = addressSpaceInUse() + 16 * 1024 * 1024;
+    setrlimit (RLIMIT_AS, &tight);
+    const bool activated = instance->activate (768000.0, 1, 512);
+    setrlimit (RLIMIT_AS, &old);
+
+    std::vector<float> left (512, 0.1f), right (512, 0.1f);
+    float* channels[] = { left.data(), right.data() };
+    const bool recovered = instance->activate (48000.0, 1, 512)
+                           && instance->process (channels, 2, channels, 2, 512) == CLAP_PROCESS_CONTINUE
+                           && allFinite (left) && allFinite (right);
+    std::_Exit (activated ? 3 : (recovered ? 0 : 4));
+}
+} // namespace
+
+TEST (ClapLifecycleDeathTest, RunningOutOfMemoryFailsTheActivation)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#endif
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (activateShortOfMemory(), ::testing::ExitedWithCode (0), "");
 }

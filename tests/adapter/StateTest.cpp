@@ -1,4 +1,5 @@
 #include "AdapterTestSupport.h"
+#include "support/MalformedDocuments.h"
 
 #include <clap/ext/params.h>
 
@@ -202,6 +203,33 @@ TEST (ClapState, EveryCutOfARealStateFailsTheLoad)
     }
 
     expectSameValues (test::readValues (*target), before);
+    EXPECT_TRUE (target->loadState (valid));
+    EXPECT_TRUE (test::pluginMisbehaviour (*target).empty());
+}
+
+// A state that is not well-formed XML fails the load and changes nothing,
+// wherever the fault stands.
+TEST (ClapState, MalformedStatesFailTheLoad)
+{
+    auto source = test::createCorvex();
+    ASSERT_NE (source, nullptr);
+    test::setEveryParameterOffDefault (*source);
+    std::vector<uint8_t> valid;
+    ASSERT_TRUE (source->saveState (valid));
+    const std::string text (valid.begin() + 8, valid.end() - 1);
+
+    auto target = test::createCorvex();
+    ASSERT_NE (target, nullptr);
+    const auto before = test::readValues (*target);
+
+    for (const auto& c : test::malformedDocuments (text, "Tone"))
+    {
+        target->resetRequests();
+        EXPECT_FALSE (target->loadState (binaryXml (c.text))) << c.name;
+        EXPECT_EQ (test::readValues (*target), before) << c.name;
+        EXPECT_EQ (target->getRequests().paramsRescan, 0) << c.name;
+    }
+
     EXPECT_TRUE (target->loadState (valid));
     EXPECT_TRUE (test::pluginMisbehaviour (*target).empty());
 }

@@ -1,5 +1,6 @@
 #include "processor/CorvexProcessor.h"
 #include "processor/QuartzSafeFiles.h"
+#include "support/MalformedDocuments.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,31 @@ namespace
     }
 
     // The binary form the host stores, with a length that matches the text.
-    juce::MemoryBlock binaryState (const juce::String& text)
+    juce::MemoryBlock binaryState (const std::string& bytes)
     {
         juce::MemoryOutputStream out;
         out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeInt ((int) bytes.size());
+        out.write (bytes.data(), bytes.size());
         out.writeByte (0);
         return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock binaryState (const juce::String& text)
+    {
+        return binaryState (text.toStdString());
+    }
+
+    void writeBytes (const juce::File& file, const std::string& bytes)
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size())) << file.getFullPathName();
+    }
+
+    std::string bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        EXPECT_TRUE (file.loadFileAsData (data)) << file.getFullPathName();
+        return std::string (static_cast<const char*> (data.getData()), data.getSize());
     }
 
     juce::String nested (int levels, const juce::String& tag = "Corvex_SETTINGS")
@@ -236,7 +254,7 @@ TEST (HostileStates, EveryDoorRefusesThem)
 
 TEST (HostileStates, BinaryFramingIsChecked)
 {
-    const auto good = binaryState ("<Corvex_SETTINGS Tone=\"0.1\"/>");
+    const auto good = binaryState (std::string ("<Corvex_SETTINGS Tone=\"0.1\"/>"));
     ASSERT_NE (quartz::SafeFiles::parseBinaryXml (good.getData(), good.getSize()), nullptr);
 
     // A host that pads the data keeps the state; the length must still fit.
@@ -310,4 +328,159 @@ TEST (HostileStates, FlatDocumentsWithinTheBoundStillRead)
 
     for (const auto& c : cases)
         EXPECT_NE (quartz::SafeFiles::parseXml (c.text), nullptr) << c.name;
+}
+
+//==============================================================================
+// A document broken anywhere in its attributes, in its declaration or in its
+// encoding is refused whole at every door: a reader that stops at the fault
+// would keep the attributes before it and reset those after it.
+namespace
+{
+    struct MalformedFixture : public CutFixture
+    {
+        void expectUnchanged (const char* door, const corvex::test::MalformedDocument& c,
+                              const juce::String& presetPath = "/presets/Target.hbp")
+        {
+            EXPECT_EQ (valuesOf (target), before) << door << ": " << c.name;
+            EXPECT_EQ (target.getCurrentPresetPath(), presetPath) << door << ": " << c.name;
+            EXPECT_TRUE (target.getLockedParameters().isEmpty()) << door << ": " << c.name;
+        }
+    };
+
+    // The text of the host state the source saves, without its framing.
+    std::string stateText (CorvexProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+    }
+}
+
+TEST_F (MalformedFixture, HostStateIsRefusedWhole)
+{
+    for (const auto& c : corvex::test::malformedDocuments (stateText (source), "Tone"))
+    {
+        const auto block = binaryState (c.text);
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        expectUnchanged ("host state", c);
+    }
+}
+
+TEST_F (MalformedFixture, ClipboardTextIsRefusedWhole)
+{
+    for (const auto& c : corvex::test::malformedDocuments (source.createStateXml()->toString().toStdString(), "Tone"))
+    {
+        // Text from the clipboard is already decoded: it holds no bad bytes.
+        if (c.badEncoding)
+            continue;
+
+        EXPECT_FALSE (target.applyStateText (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()))) << c.name;
+        expectUnchanged ("clipboard", c);
+    }
+}
+
+TEST_F (MalformedFixture, PresetFileIsRefusedWhole)
+{
+    const auto whole = home.getHome().getChildFile ("Whole.hbp");
+    ASSERT_EQ (source.writePresetFile (whole), "");
+    const auto file = home.getHome().getChildFile ("Malformed.hbp");
+
+    for (const auto& c : corvex::test::malformedDocuments (bytesOf (whole), "Tone"))
+    {
+        writeBytes (file, c.text);
+        target.loadPreset (file.getFullPathName());
+        // The path is the browser's choice; the sound stays as it was.
+        expectUnchanged ("preset", c, file.getFullPathName());
+    }
+}
+
+TEST_F (MalformedFixture, FactoryPresetIsRefusedWhole)
+{
+    const auto initPreset = juce::File (target.getSettingsStore().getPresetsFolder()).getChildFile ("Init.hbp");
+    ASSERT_EQ (source.writePresetFile (initPreset), "");
+
+    // The target was made before there was a factory preset.
+    const auto defaultsOf = [] (CorvexProcessor& processor)
+    {
+        std::vector<float> defaults;
+        for (auto* parameter : processor.getParameters())
+            defaults.push_back (parameter->getDefaultValue());
+        return defaults;
+    };
+    const auto plainDefaults = defaultsOf (target);
+
+    for (const auto& c : corvex::test::malformedDocuments (bytesOf (initPreset), "Tone"))
+    {
+        writeBytes (initPreset, c.text);
+        CorvexProcessor created;
+        EXPECT_EQ (valuesOf (created), plainDefaults) << c.name;
+        EXPECT_EQ (defaultsOf (created), plainDefaults) << c.name;
+    }
+}
+
+TEST (MalformedSettings, SettingsFilesAreRefusedWhole)
+{
+    corvex::test::ScopedTemporaryHome home;
+    quartz::SettingsStore store ("Corvex", "Harborline");
+
+    for (const auto& key : { "Alpha", "Beta", "Gamma", "Delta", "Epsilon" })
+    {
+        store.setProductString (key, "1", false);
+        store.setMakerString (key, "1", false);
+    }
+    store.saveProductSettings();
+    store.saveMakerSettings();
+
+    const juce::File files[] = { store.getProductSettingsFile(), store.getMakerSettingsFile() };
+
+    for (const auto& file : files)
+    {
+        for (const auto& c : corvex::test::malformedDocuments (bytesOf (file), "Delta"))
+        {
+            writeBytes (file, c.text);
+            quartz::SettingsStore reader ("Corvex", "Harborline");
+            const auto& element = file == files[0] ? reader.loadProductSettings (true) : reader.loadMakerSettings (true);
+            EXPECT_EQ (element.getNumAttributes(), 0) << file.getFileName() << ": " << c.name;
+
+            // Only a save replaces the user's file.
+            EXPECT_EQ (bytesOf (file), c.text) << file.getFileName() << ": " << c.name;
+        }
+    }
+}
+
+// The check holds nothing per element or attribute on the stack: a document
+// close to the size bound, wide and with many children, still reads.
+TEST (MalformedSettings, BigValidDocumentsStillRead)
+{
+    std::string text = "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<A";
+    for (int i = 0; i < 40000; ++i)
+        text += " k" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+    text += ">";
+    for (int i = 0; i < 80000; ++i)
+        text += "<b c=\"1\">text &amp; more</b>";
+    text += "</A>";
+    ASSERT_GT (text.size(), (size_t) 2500000);
+    ASSERT_LT (text.size(), (size_t) quartz::SafeFiles::maximumFileSize);
+
+    const auto element = quartz::SafeFiles::parseXml (text.data(), text.size());
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getNumAttributes(), 40000);
+    EXPECT_EQ (element->getNumChildElements(), 80000);
+    EXPECT_EQ (element->getStringAttribute ("k39999"), "39999");
+    EXPECT_EQ (element->getChildElement (79999)->getAllSubText(), "text & more");
+}
+
+// Editors on other systems start a UTF-8 file with a byte-order mark.
+TEST_F (CutFixture, FilesStartingWithAByteOrderMarkLoad)
+{
+    const auto file = home.getHome().getChildFile ("Marked.hbp");
+    ASSERT_EQ (source.writePresetFile (file), "");
+    writeBytes (file, "\xef\xbb\xbf" + bytesOf (file));
+    target.loadPreset (file.getFullPathName());
+    EXPECT_EQ (comparable (valuesOf (target), true), comparable (after, true));
+
+    quartz::SettingsStore store ("Corvex", "Harborline");
+    writeBytes (store.getProductSettingsFile(), "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                "<Corvex_GLOBAL_SETTINGS Alpha=\"1\"/>\r\n");
+    EXPECT_EQ (store.getProductString ("Alpha", {}), "1");
 }
