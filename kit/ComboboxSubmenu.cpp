@@ -1,12 +1,17 @@
 #include "kit/ComboboxSubmenu.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <set>
+#include <string>
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quartz
 {
@@ -15,6 +20,7 @@ namespace quartz
         constexpr int firstDriveLetter = 'C', lastDriveLetter = 'Z';
         constexpr int delayedRescanMilliseconds = 1000;
         constexpr const char* initPresetName = "Init";
+        constexpr const char* fileBrowserProgram = "xdg-open";
 
         // Folder times are coarse (a clock tick; two seconds on FAT): a folder
         // changed this close to a walk may change again unseen in its stamp.
@@ -421,8 +427,42 @@ namespace quartz
 
     void ComboboxSubmenu::openRootFolder()
     {
-        if (openFolder)
-            openFolder (getRootFolder());
+        if (launch)
+            launch ({ fileBrowserProgram, getRootFolder().getFullPathName() });
+    }
+
+    void ComboboxSubmenu::startProgram (const juce::StringArray& arguments)
+    {
+        if (arguments.isEmpty())
+            return;
+
+        // Made before forking: the copy of a threaded host may only make
+        // calls that take no lock.
+        std::vector<std::string> strings;
+
+        for (auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& argument : strings)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+
+        // The program runs in a grandchild that init adopts, so the host is
+        // left no child to reap; we wait only for the one in between.
+        const auto child = fork();
+
+        if (child == 0)
+        {
+            setsid();
+            pid_t program = 0;
+            _exit (posix_spawnp (&program, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? 0 : 127);
+        }
+
+        if (child > 0)
+            while (waitpid (child, nullptr, 0) < 0 && errno == EINTR) {}
     }
 
     //==============================================================================

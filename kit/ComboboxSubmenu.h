@@ -77,8 +77,13 @@ namespace quartz
         /** When set, a click runs this instead of opening the menu. */
         std::function<void()> onClick;
 
-        /** Shows a folder in the desktop's file browser. */
-        std::function<void (const juce::File&)> openFolder = [] (const juce::File& folder) { folder.startAsProcess(); };
+        /** Starts a program from its arguments, the first naming it (looked
+            up on the PATH), with no shell between and without waiting for it. */
+        static void startProgram (const juce::StringArray& arguments);
+
+        /** What "Open presets folder" starts the desktop's file browser with:
+            the program and the folder, one argument each. */
+        std::function<void (const juce::StringArray&)> launch = startProgram;
 
         static constexpr int openFolderId = 99999;
         static constexpr const char* openFolderText = "Open presets folder";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 using quartz::ComboboxSubmenu;
@@ -83,7 +84,7 @@ struct PresetBox : public ::testing::Test
 {
     void SetUp() override
     {
-        box.openFolder = [this] (const juce::File& folder) { opened.add (folder.getFullPathName()); };
+        box.launch = [this] (const juce::StringArray& arguments) { opened.add (arguments.joinIntoString ("|")); };
         box.addChangeListener (&changes);
     }
 
@@ -272,6 +273,38 @@ TEST_F (PresetBox, OpeningTheMenuListsPresetsAddedByHand)
     EXPECT_TRUE (corvex::test::pumpPending());
 }
 
+// The folder's name goes to the file manager as it is: a stand-in for
+// xdg-open first on the PATH writes down the arguments it was given.
+TEST (PresetFolderOpening, ShellCharactersInTheNameReachTheFileManagerAsOneArgument)
+{
+    PresetFolder presets, bin;
+    const auto record = bin.root.getChildFile ("arguments");
+    const auto opener = bin.root.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n"
+                                         "printf '%s\\n' \"$#\" \"$@\" > '" + record.getFullPathName() + ".part'\n"
+                                         "mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const juce::String oldPath (std::getenv ("PATH"));
+    setenv ("PATH", (bin.root.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    for (auto* name : { "Home $HOME here", "Tick `echo ran` tick", "Sub $(echo ran) sub",
+                        "Quote \" and \\ slash", "It's; echo ran" })
+    {
+        const auto folder = presets.folder (name);
+        ComboboxSubmenu box;
+        box.setRootFolder (folder.getFullPathName());
+        box.menuItemChosen (ComboboxSubmenu::openFolderId);
+
+        EXPECT_TRUE (corvex::test::pumpUntil ([&] { return record.existsAsFile(); }, 5000)) << name;
+        EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n") << name;
+        record.deleteFile();
+    }
+
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
+
 TEST_F (PresetBox, SelectingByPath)
 {
     const auto bass = presets.add ("Bass/Sub.hbp");
@@ -368,7 +401,7 @@ TEST_F (PresetBox, MenuChoices)
     EXPECT_EQ (box.getShownText(), "a");
     EXPECT_EQ (box.getCurrentIndex(), 1);
     EXPECT_EQ (changeCount(), 0);
-    EXPECT_EQ (opened, juce::StringArray (presets.root.getFullPathName()));
+    EXPECT_EQ (opened, juce::StringArray ("xdg-open|" + presets.root.getFullPathName()));
 
     box.menuItemChosen (2);
     EXPECT_EQ (box.getShownText(), "b");
