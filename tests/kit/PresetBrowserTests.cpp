@@ -46,7 +46,8 @@ struct PresetFolder
         const auto earlier = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
         root.setLastModificationTime (earlier);
 
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findDirectories))
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findDirectories,
+                                                                  juce::File::FollowSymlinks::no))
             entry.getFile().setLastModificationTime (earlier);
     }
 
