@@ -1,7 +1,17 @@
 #include "kit/ComboboxSubmenu.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <set>
+#include <string>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quartz
 {
@@ -10,6 +20,11 @@ namespace quartz
         constexpr int firstDriveLetter = 'C', lastDriveLetter = 'Z';
         constexpr int delayedRescanMilliseconds = 1000;
         constexpr const char* initPresetName = "Init";
+        constexpr const char* fileBrowserProgram = "xdg-open";
+
+        // Folder times are coarse (a clock tick; two seconds on FAT): a folder
+        // changed this close to a walk may change again unseen in its stamp.
+        constexpr std::time_t recentChangeSeconds = 2;
 
         // The files' natural order: "lead 1", "Lead 2", "Lead 10".
         void sortByName (juce::Array<juce::File>& files)
@@ -76,84 +91,197 @@ namespace quartz
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }
 
+    juce::StringArray ComboboxSubmenu::rootPaths() const
+    {
+        if (rootFolders.isEmpty())
+            return { getRootFolder().getFullPathName() };
+
+        juce::StringArray paths;
+
+        for (auto& root : rootFolders)
+            paths.add (juce::File::getCurrentWorkingDirectory().getChildFile (root).getFullPathName());
+
+        return paths;
+    }
+
+    //==============================================================================
+    // One walk of the folders, level by level: the folders list is its own
+    // queue (the roots first, then each folder's sub-folders as it is read),
+    // so the bounds cut off the deepest folders and never the banks near the
+    // top. A real folder is read once, however many links lead to it.
+    struct ComboboxSubmenu::Walk
+    {
+        struct Folder
+        {
+            Folder (const juce::String& folderName, const juce::File& file) : name (folderName), folder (file) {}
+
+            juce::String name;
+            juce::File folder;
+            juce::Array<juce::File> presets;
+            std::vector<int> children;
+            bool leadsToPresets = false;
+        };
+
+        Walk (const juce::StringArray& roots, const juce::StringArray& excludedNames, bool skipFoldersWithoutOwnPresets)
+            : excluded (excludedNames), skipEmpty (skipFoldersWithoutOwnPresets)
+        {
+            for (auto& root : roots)
+            {
+                folders.emplace_back (juce::String(), juce::File (root));
+                stamps.push_back (FolderStamp::of (root)); // a missing root stamps too: creating it is a change
+            }
+
+            numRoots = (int) folders.size();
+            std::set<juce::String> read;
+
+            for (size_t next = 0; next < folders.size() && foldersRead < maxScannedFolders && entriesSeen < maxScannedEntries; ++next)
+            {
+                const auto real = canonicalPath (folders[next].folder);
+
+                if (real.isEmpty() || ! read.insert (real).second)
+                    continue;
+
+                ++foldersRead;
+                stamps.push_back (FolderStamp::of (real));
+                readFolder ((int) next);
+            }
+
+            // Children come after their parents, so one backward pass sees every sub-tree.
+            for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+                folder->leadsToPresets = ! folder->presets.isEmpty()
+                                      || std::any_of (folder->children.begin(), folder->children.end(),
+                                                      [this] (int child) { return folders[(size_t) child].leadsToPresets; });
+        }
+
+        void readFolder (int index)
+        {
+            juce::Array<juce::File> subFolders, presets;
+            bool namesAPreset = false;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folders[(size_t) index].folder, false, "*",
+                                                                    juce::File::findFilesAndDirectories))
+            {
+                if (entriesSeen >= maxScannedEntries)
+                    break;
+
+                ++entriesSeen;
+                const auto file = entry.getFile();
+                const auto name = file.getFileName();
+
+                if (name.startsWithChar ('.'))
+                    continue;
+
+                const auto isPreset = name.matchesWildcard (presetPattern, ! juce::File::areFileNamesCaseSensitive());
+                namesAPreset = namesAPreset || isPreset;
+
+                if (! entry.isDirectory())
+                {
+                    if (isPreset)
+                        presets.add (file);
+                }
+                else if (! excluded.contains (name))
+                {
+                    subFolders.add (file);
+                }
+            }
+
+            if (skipEmpty && index >= numRoots && ! namesAPreset)
+                return;
+
+            sortByName (presets);
+            sortByName (subFolders);
+            folders[(size_t) index].presets = presets;
+
+            for (auto& child : subFolders)
+            {
+                folders[(size_t) index].children.push_back ((int) folders.size());
+                folders.emplace_back (child.getFileName(), child.isSymbolicLink() ? child.getLinkedTarget() : child);
+            }
+        }
+
+        const juce::StringArray& excluded;
+        const bool skipEmpty;
+        std::vector<Folder> folders;
+        std::vector<FolderStamp> stamps;
+        int numRoots = 0, foldersRead = 0, entriesSeen = 0;
+    };
+
+    ComboboxSubmenu::FolderStamp ComboboxSubmenu::FolderStamp::of (const juce::String& path)
+    {
+        FolderStamp stamp { path };
+        struct stat info {};
+
+        if (stat (path.toRawUTF8(), &info) == 0)
+        {
+            stamp.device = (juce::int64) info.st_dev;
+            stamp.inode = (juce::int64) info.st_ino;
+            stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+            stamp.modifiedNanoseconds = (juce::int64) info.st_mtim.tv_nsec;
+        }
+
+        return stamp;
+    }
+
+    bool ComboboxSubmenu::FolderStamp::operator== (const FolderStamp& other) const
+    {
+        return path == other.path && device == other.device && inode == other.inode
+            && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+
     void ComboboxSubmenu::rebuild()
     {
         menu.clear();
         presetPaths.clear();
         nextItemId = 1;
+        ++numScans;
 
-        std::set<juce::String> scanned;
-        juce::StringArray roots (rootFolders);
+        const auto started = std::time (nullptr);
+        const Walk walk (rootPaths(), excludedFolderNames, skipEmptyFolders);
 
-        if (roots.isEmpty())
-            roots.add (getRootFolder().getFullPathName());
-
-        for (auto& root : roots)
-        {
-            const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (root);
-            const auto real = canonicalPath (folder);
-
-            // Two entries naming one folder list it once.
-            if (real.isEmpty() || ! scanned.insert (real).second)
-                continue;
-
-            scanFolder (folder, menu, scanned);
-            addPresetFiles (folder, menu);
-        }
+        for (int root = 0; root < walk.numRoots; ++root)
+            addFolderItems (walk, root, menu);
 
         menu.addSeparator();
         menu.addItem (openFolderId, openFolderText, true, false);
         menuBuilt = true;
+
+        folderStamps = walk.stamps;
+        lastWalkMayMissChanges = std::any_of (folderStamps.begin(), folderStamps.end(), [started] (const FolderStamp& stamp)
+                                              { return stamp.modifiedSeconds >= started - recentChangeSeconds; });
     }
 
-    void ComboboxSubmenu::scanFolder (const juce::File& folder, juce::PopupMenu& into, std::set<juce::String>& scanned)
+    // A folder's sub-folders that lead to presets (nested first), then its own presets.
+    void ComboboxSubmenu::addFolderItems (const Walk& walk, int index, juce::PopupMenu& into)
     {
-        auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes);
-        sortByName (folders);
+        const auto& folder = walk.folders[(size_t) index];
 
-        for (auto& child : folders)
+        for (auto child : folder.children)
         {
-            const auto name = child.getFileName();
-            const auto subFolder = child.isSymbolicLink() ? child.getLinkedTarget() : child;
+            const auto& subFolder = walk.folders[(size_t) child];
 
-            if (! subFolder.isDirectory())
-                continue;
-
-            if (! excludedFolderNames.isEmpty() && excludedFolderNames.contains (name))
-                continue;
-
-            if (skipEmptyFolders && ! holdsPresets (subFolder))
-                continue;
-
-            // A link back to a folder already listed would recurse forever.
-            const auto real = canonicalPath (subFolder);
-
-            if (real.isEmpty() || ! scanned.insert (real).second)
+            if (! subFolder.leadsToPresets)
                 continue;
 
             juce::PopupMenu subMenu;
-            scanFolder (subFolder, subMenu, scanned);
-            addPresetFiles (subFolder, subMenu);
-            into.addSubMenu (name, subMenu, true);
+            addFolderItems (walk, child, subMenu);
+            into.addSubMenu (subFolder.name, subMenu, true);
         }
-    }
 
-    bool ComboboxSubmenu::holdsPresets (const juce::File& folder) const
-    {
-        return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, presetPattern) > 0;
-    }
-
-    void ComboboxSubmenu::addPresetFiles (const juce::File& folder, juce::PopupMenu& into)
-    {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, presetPattern, juce::File::FollowSymlinks::yes);
-        sortByName (files);
-
-        for (auto& file : files)
+        for (auto& file : folder.presets)
         {
             const auto id = nextItemId++;
             into.addItem (id, file.getFileNameWithoutExtension(), true, id == currentIndex);
             presetPaths.add (file.getFullPathName());
         }
+    }
+
+    // Entries added, removed or renamed in a folder the last walk read;
+    // a later change deeper than its bounds shows when the menu opens.
+    bool ComboboxSubmenu::foldersChanged() const
+    {
+        return lastWalkMayMissChanges
+            || std::any_of (folderStamps.begin(), folderStamps.end(), [] (const FolderStamp& stamp)
+                            { return ! (FolderStamp::of (stamp.path) == stamp); });
     }
 
     //==============================================================================
@@ -237,8 +365,7 @@ namespace quartz
             return;
         }
 
-        selectPreset (presetPathFor (c), false, true);
-        sendChangeMessage();
+        selectStepped (presetPathFor (c));
     }
 
     void ComboboxSubmenu::previousPreset()
@@ -270,8 +397,7 @@ namespace quartz
             path = b < nextItemId ? presetPaths[b - 1] : juce::String();
         }
 
-        selectPreset (path, false, true);
-        sendChangeMessage();
+        selectStepped (path);
     }
 
     void ComboboxSubmenu::menuItemChosen (int result)
@@ -286,14 +412,57 @@ namespace quartz
         }
 
         currentIndex = result;
-        selectPreset (presetPathFor (result), false, true);
+        selectStepped (presetPathFor (result));
+    }
+
+    // A step or a choice walks the folders again only when one changed.
+    void ComboboxSubmenu::selectStepped (const juce::String& path)
+    {
+        if (foldersChanged())
+            rebuild();
+
+        selectPreset (path, false, false);
         sendChangeMessage();
     }
 
     void ComboboxSubmenu::openRootFolder()
     {
-        if (openFolder)
-            openFolder (getRootFolder());
+        if (launch)
+            launch ({ fileBrowserProgram, getRootFolder().getFullPathName() });
+    }
+
+    void ComboboxSubmenu::startProgram (const juce::StringArray& arguments)
+    {
+        if (arguments.isEmpty())
+            return;
+
+        // Made before forking: the copy of a threaded host may only make
+        // calls that take no lock.
+        std::vector<std::string> strings;
+
+        for (auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& argument : strings)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+
+        // The program runs in a grandchild that init adopts, so the host is
+        // left no child to reap; we wait only for the one in between.
+        const auto child = fork();
+
+        if (child == 0)
+        {
+            setsid();
+            pid_t program = 0;
+            _exit (posix_spawnp (&program, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? 0 : 127);
+        }
+
+        if (child > 0)
+            while (waitpid (child, nullptr, 0) < 0 && errno == EINTR) {}
     }
 
     //==============================================================================
@@ -364,6 +533,9 @@ namespace quartz
             onClick();
             return;
         }
+
+        // Whatever was added by hand, however deep, shows in the menu.
+        rebuild();
 
         const auto options = juce::PopupMenu::Options()
                                  .withTargetComponent (this)

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <set>
+#include <vector>
 
 namespace quartz
 {
@@ -16,8 +16,12 @@ namespace quartz
 
         Item ids 1 .. n are the preset files, numbered from the top of the
         menu downwards (the files of a nested folder before its parent's own
-        files); openFolderId opens the presets folder. Each real folder is
-        scanned once, so a symbolic-link loop is listed once and ends.
+        files); openFolderId opens the presets folder. Only folders that lead
+        to presets are listed, and names starting with a dot (hidden files,
+        the temporary files of a save) are left out. The folders are walked
+        level by level and each real folder once, so a symbolic-link loop is
+        listed once and ends, and a link to a big tree uses up the walk's
+        bounds only after every folder nearer the top has been read.
     */
     class ComboboxSubmenu : public juce::Component,
                             public juce::ChangeBroadcaster,
@@ -59,6 +63,10 @@ namespace quartz
         int getCurrentIndex() const noexcept               { return currentIndex; }
         int getNumPresets() const noexcept                 { return nextItemId - 1; }
 
+        /** How many times the folders were walked: steps through folders
+            that did not change leave it as it is. */
+        int getNumScans() const noexcept                   { return numScans; }
+
         /** The folder that "Open presets folder" opens. */
         juce::File getRootFolder() const;
 
@@ -69,23 +77,47 @@ namespace quartz
         /** When set, a click runs this instead of opening the menu. */
         std::function<void()> onClick;
 
-        /** Shows a folder in the desktop's file browser. */
-        std::function<void (const juce::File&)> openFolder = [] (const juce::File& folder) { folder.startAsProcess(); };
+        /** Starts a program from its arguments, the first naming it (looked
+            up on the PATH), with no shell between and without waiting for it. */
+        static void startProgram (const juce::StringArray& arguments);
+
+        /** What "Open presets folder" starts the desktop's file browser with:
+            the program and the folder, one argument each. */
+        std::function<void (const juce::StringArray&)> launch = startProgram;
 
         static constexpr int openFolderId = 99999;
         static constexpr const char* openFolderText = "Open presets folder";
         static constexpr const char* presetPattern = "*.hbp";
+
+        /** Bounds on one walk of the folders, so that a link to a big tree
+            cannot stall the message thread: folders read, and entries (files
+            and folders) seen in them. What was found until then is listed. */
+        static constexpr int maxScannedFolders = 1000, maxScannedEntries = 10000;
 
         /** A stored path as this system writes it: '/' separators and no
             leading drive letter of another system. */
         static juce::String normalisePresetPath (const juce::String& path);
 
     private:
+        struct Walk;
+
+        /** What a folder read by a walk looked like: adding, removing or
+            renaming an entry in it changes its stamp. */
+        struct FolderStamp
+        {
+            juce::String path;
+            juce::int64 device = 0, inode = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+
+            bool operator== (const FolderStamp&) const;
+            static FolderStamp of (const juce::String& path);
+        };
+
         void timerCallback() override;
+        juce::StringArray rootPaths() const;
         void rebuild();
-        void scanFolder (const juce::File& folder, juce::PopupMenu& into, std::set<juce::String>& scanned);
-        void addPresetFiles (const juce::File& folder, juce::PopupMenu& into);
-        bool holdsPresets (const juce::File& folder) const;
+        void addFolderItems (const Walk& walk, int folder, juce::PopupMenu& into);
+        bool foldersChanged() const;
+        void selectStepped (const juce::String& path);
         void openRootFolder();
         juce::String presetPathFor (int id) const;
         void showText (const juce::String& text);
@@ -101,6 +133,9 @@ namespace quartz
         juce::StringArray rootFolders;
         int nextItemId = 1;
         int currentIndex = -1;
+        int numScans = 0;
+        std::vector<FolderStamp> folderStamps;
+        bool lastWalkMayMissChanges = true;
         SettingsStore settingsStore { "Corvex", "Harborline" };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 using quartz::ComboboxSubmenu;
@@ -37,6 +38,17 @@ struct PresetFolder
         auto f = root.getChildFile (relativePath);
         f.createDirectory();
         return f;
+    }
+
+    // Dates every folder an hour back, as a library made earlier would be.
+    void age()
+    {
+        const auto earlier = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+        root.setLastModificationTime (earlier);
+
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findDirectories,
+                                                                  juce::File::FollowSymlinks::no))
+            entry.getFile().setLastModificationTime (earlier);
     }
 
     juce::File root = juce::File::createTempFile ("presets");
@@ -73,7 +85,7 @@ struct PresetBox : public ::testing::Test
 {
     void SetUp() override
     {
-        box.openFolder = [this] (const juce::File& folder) { opened.add (folder.getFullPathName()); };
+        box.launch = [this] (const juce::StringArray& arguments) { opened.add (arguments.joinIntoString ("|")); };
         box.addChangeListener (&changes);
     }
 
@@ -111,13 +123,14 @@ TEST_F (PresetBox, NestedFoldersAreNumberedBeforeTheirParentsFiles)
     presets.folder ("Empty");
     box.setRootFolder (presets.root.getFullPathName());
 
-    EXPECT_EQ (describe (box), "[A [A1 x=1 ] y=2 ] [Empty ] z=3 --- Open presets folder=99999");
+    EXPECT_EQ (describe (box), "[A [A1 x=1 ] y=2 ] z=3 --- Open presets folder=99999") << "Empty holds no preset";
     EXPECT_EQ (box.getNumPresets(), 3);
 
+    presets.add ("B/B1/w.hbp");
     box.setSkipEmptyFolders (true);
     box.rescanPresets (false);
     EXPECT_EQ (describe (box), "[A [A1 x=1 ] y=2 ] z=3 --- Open presets folder=99999")
-        << "A holds a preset of its own, Empty holds none";
+        << "A holds a preset of its own, B only in a nested folder";
 
     box.setExcludedFolders ({ "A1" });
     EXPECT_EQ (describe (box), "[A y=1 ] z=2 --- Open presets folder=99999");
@@ -139,6 +152,158 @@ TEST_F (PresetBox, LinkLoopIsListedOnceAndEnds)
     box.setRootFolder (presets.root.getFullPathName());
 
     EXPECT_EQ (describe (box), "[Bank a=1 ] --- Open presets folder=99999");
+}
+
+TEST_F (PresetBox, NamesStartingWithADotAreLeftOut)
+{
+    presets.add ("Lead.hbp");
+    presets.add (".Lead_temp1a2b3c.hbp"); // left behind by a save that was killed
+    presets.add (".Bank/a.hbp");
+    presets.add ("Bank/.b.hbp");
+    presets.add ("Bank/c.hbp");
+    presets.add ("Bank/.Inner/d.hbp");
+    box.setRootFolder (presets.root.getFullPathName());
+
+    EXPECT_EQ (describe (box), "[Bank c=1 ] Lead=2 --- Open presets folder=99999");
+}
+
+// A link to a big tree (such as /usr) in the presets folder: the user's own
+// banks, on either side of it, stay listed; of the tree only the folders
+// that lead to presets are, and the walk stops after a bounded number of
+// folders, keeping what it found.
+TEST_F (PresetBox, ABigLinkedTreeIsListedOnlyWherePresetsAreAndUpToTheBound)
+{
+    PresetFolder big;
+    constexpr int wide = 60, deep = 3 * ComboboxSubmenu::maxScannedFolders / wide;
+
+    for (int x = 0; x < wide; ++x)
+        for (int y = 0; y < deep; ++y)
+            ASSERT_TRUE (big.folder ("Empty/x" + juce::String (x) + "/y" + juce::String (y)).isDirectory());
+
+    big.add ("A/Warm/Deep/Pad.hbp");
+    big.add ("Empty/x" + juce::String (wide - 1) + "/y" + juce::String (deep - 1) + "/Late.hbp");
+    presets.add ("Bank/Keep.hbp");
+    presets.add ("Zoo/Also.hbp");
+    presets.add ("Own.hbp");
+    ASSERT_EQ (symlink (big.root.getFullPathName().toRawUTF8(),
+                        presets.root.getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
+    box.setRootFolder (presets.root.getFullPathName());
+
+    EXPECT_EQ (describe (box), "[Bank Keep=1 ] [Linked [A [Warm [Deep Pad=2 ] ] ] ] [Zoo Also=3 ] Own=4"
+                               " --- Open presets folder=99999")
+        << "Late lies past the bound";
+}
+
+TEST_F (PresetBox, AFolderOfMoreFilesThanTheBoundIsListedUpToIt)
+{
+    PresetFolder flat;
+    constexpr int files = ComboboxSubmenu::maxScannedEntries + 500;
+
+    for (int i = 0; i < files; ++i)
+        ASSERT_TRUE (flat.root.getChildFile ("p" + juce::String (i) + ".hbp").create());
+
+    presets.add ("Own.hbp");
+    ASSERT_EQ (symlink (flat.root.getFullPathName().toRawUTF8(),
+                        presets.root.getChildFile ("Flat").getFullPathName().toRawUTF8()), 0);
+    box.setRootFolder (presets.root.getFullPathName());
+
+    EXPECT_GT (box.getNumPresets(), ComboboxSubmenu::maxScannedEntries / 2);
+    EXPECT_LE (box.getNumPresets(), ComboboxSubmenu::maxScannedEntries);
+    box.previousPreset();
+    EXPECT_EQ (box.currentPresetText(), presets.root.getChildFile ("Own.hbp").getFullPathName())
+        << "the root's own presets come first in the walk";
+}
+
+// Steps and choices read the list they have; a folder changed by hand
+// (in a file manager) since the last walk has the next step walk again, and
+// the step lands on the item of the list it saw (ticked).
+TEST_F (PresetBox, StepsWalkTheFoldersAgainOnlyWhenOneChanged)
+{
+    presets.add ("Bank/a.hbp");
+    presets.add ("Bank/Inner/b.hbp");
+    presets.add ("c.hbp");
+    presets.folder ("Empty");
+    presets.age();
+    box.setRootFolder (presets.root.getFullPathName());
+    auto scans = box.getNumScans();
+
+    box.nextPreset();
+    box.nextPreset();
+    box.previousPreset();
+    box.menuItemChosen (3);
+    EXPECT_EQ (box.getShownText(), "c");
+    EXPECT_EQ (box.getNumScans(), scans) << "nothing changed";
+
+    const auto root = presets.root;
+    const struct { const char* what; std::function<void()> change; const char* menu; } changes[] = {
+        { "a preset added to a listed folder", [&] { presets.add ("Bank/Inner/d.hbp"); },
+          "[Bank [Inner b=1* d=2 ] a=3 ] c=4" },
+        { "a preset added to a folder without presets", [&] { presets.add ("Empty/e.hbp"); },
+          "[Bank [Inner b=1 d=2* ] a=3 ] [Empty e=4 ] c=5" },
+        { "a bank added inside one", [&] { presets.add ("Empty/New/f.hbp"); },
+          "[Bank [Inner b=1 d=2 ] a=3* ] [Empty [New f=4 ] e=5 ] c=6" },
+        { "a preset renamed", [&] { root.getChildFile ("Bank/a.hbp").moveFileTo (root.getChildFile ("Bank/z.hbp")); },
+          "[Bank [Inner b=1 d=2 ] z=3 ] [Empty [New f=4* ] e=5 ] c=6" },
+        { "a preset removed", [&] { root.getChildFile ("c.hbp").deleteFile(); },
+          "[Bank [Inner b=1 d=2 ] z=3 ] [Empty [New f=4 ] e=5* ]" },
+    };
+
+    for (auto& c : changes)
+    {
+        c.change();
+        box.nextPreset();
+        EXPECT_EQ (box.getNumScans(), ++scans) << c.what;
+        EXPECT_EQ (describe (box), juce::String (c.menu) + " --- Open presets folder=99999") << c.what;
+    }
+}
+
+TEST_F (PresetBox, OpeningTheMenuListsPresetsAddedByHand)
+{
+    if (! corvex::test::openDisplayForDesktopWindows())
+        GTEST_SKIP() << "no display";
+
+    presets.add ("a.hbp");
+    box.setRootFolder (presets.root.getFullPathName());
+    presets.add ("Bank/Inner/b.hbp");
+    box.setSize (202, 25);
+
+    box.mouseDown (corvex::test::mouseEventAt (box, { 10.0f, 10.0f }));
+    EXPECT_EQ (describe (box), "[Bank [Inner b=1 ] ] a=2 --- Open presets folder=99999");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (corvex::test::pumpPending());
+}
+
+// The folder's name goes to the file manager as it is: a stand-in for
+// xdg-open first on the PATH writes down the arguments it was given.
+TEST (PresetFolderOpening, ShellCharactersInTheNameReachTheFileManagerAsOneArgument)
+{
+    PresetFolder presets, bin;
+    const auto record = bin.root.getChildFile ("arguments");
+    const auto opener = bin.root.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\n"
+                                         "printf '%s\\n' \"$#\" \"$@\" > '" + record.getFullPathName() + ".part'\n"
+                                         "mv '" + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const juce::String oldPath (std::getenv ("PATH"));
+    setenv ("PATH", (bin.root.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    for (auto* name : { "Home $HOME here", "Tick `echo ran` tick", "Sub $(echo ran) sub",
+                        "Quote \" and \\ slash", "It's; echo ran" })
+    {
+        const auto folder = presets.folder (name);
+        ComboboxSubmenu box;
+        box.setRootFolder (folder.getFullPathName());
+        box.menuItemChosen (ComboboxSubmenu::openFolderId);
+
+        EXPECT_TRUE (corvex::test::pumpUntil ([&] { return record.existsAsFile(); }, 5000)) << name;
+        EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n") << name;
+        record.deleteFile();
+    }
+
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
 }
 
 TEST_F (PresetBox, SelectingByPath)
@@ -237,7 +402,7 @@ TEST_F (PresetBox, MenuChoices)
     EXPECT_EQ (box.getShownText(), "a");
     EXPECT_EQ (box.getCurrentIndex(), 1);
     EXPECT_EQ (changeCount(), 0);
-    EXPECT_EQ (opened, juce::StringArray (presets.root.getFullPathName()));
+    EXPECT_EQ (opened, juce::StringArray ("xdg-open|" + presets.root.getFullPathName()));
 
     box.menuItemChosen (2);
     EXPECT_EQ (box.getShownText(), "b");
