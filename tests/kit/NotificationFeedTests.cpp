@@ -16,6 +16,10 @@ juce::String feed (const juce::String& version, const juce::String& kind = "upda
            "  <item>ignored</item>\n</HarborlineNews>\n";
 }
 
+// The largest reply taken, written out rather than read from the fetcher, so
+// that the tests below notice a change of the cap.
+constexpr int replyCapBytes = 64 * 1024;
+
 // A well-formed feed padded to exactly the given size in bytes.
 juce::String feedOfSize (const juce::String& version, int bytes)
 {
@@ -159,7 +163,7 @@ TEST_F (Feed, RefusedRepliesLeaveCacheAndNoticesAlone)
         { "a captive portal page", 200, "<html><head><title>Sign in</title></head><body/></html>" },
         { "a truncated feed", 200, "<HarborlineNews version=\"2.0\" kind=\"upd" },
         { "a document type", 200, "<!DOCTYPE HarborlineNews SYSTEM \"" + secret.getFullPathName() + "\">" + feed ("2.0") },
-        { "a feed one byte over the cap", 200, feedOfSize ("2.0", PluginNotifications::maximumReplyBytes + 1) },
+        { "a feed one byte over the cap", 200, feedOfSize ("2.0", replyCapBytes + 1) },
     };
 
     for (auto& c : cases)
@@ -179,8 +183,8 @@ TEST_F (Feed, RefusedRepliesLeaveCacheAndNoticesAlone)
 
 TEST_F (Feed, FeedOfExactlyTheCapIsTaken)
 {
-    const auto body = feedOfSize ("2.0", PluginNotifications::maximumReplyBytes);
-    ASSERT_EQ ((int) body.getNumBytesAsUTF8(), PluginNotifications::maximumReplyBytes);
+    const auto body = feedOfSize ("2.0", replyCapBytes);
+    ASSERT_EQ ((int) body.getNumBytesAsUTF8(), replyCapBytes);
     server.answer (200, body);
     auto fetcher = makeFetcher();
     refreshAndWait (*fetcher);
