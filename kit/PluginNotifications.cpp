@@ -25,6 +25,9 @@ namespace quartz
             std::map<juce::String, juce::Time> lastFetched;
         };
 
+        // Every way to the download worker passes here first, so the list is
+        // made before the worker and outlives it at unload and exit: the
+        // worker, joined first, never finds the list gone.
         Instances& getInstances()
         {
             static Instances instances;
@@ -148,6 +151,7 @@ namespace quartz
 
     bool PluginNotifications::isDownloadRunning()
     {
+        getInstances();
         return QuartzNewsDownload::isRunning();
     }
 
