@@ -25,6 +25,7 @@ namespace quartz
         struct Curl
         {
             bool loaded = false;
+            decltype (&curl_global_init) globalInit = nullptr;
             decltype (&curl_version_info) versionInfo = nullptr;
             decltype (&curl_easy_init) easyInit = nullptr;
             decltype (&curl_easy_setopt) easySetopt = nullptr;
@@ -59,7 +60,8 @@ namespace quartz
                     continue;
 
                 Curl curl;
-                curl.loaded = lookUp (library, curl.versionInfo, "curl_version_info")
+                curl.loaded = lookUp (library, curl.globalInit, "curl_global_init")
+                           && lookUp (library, curl.versionInfo, "curl_version_info")
                            && lookUp (library, curl.easyInit, "curl_easy_init")
                            && lookUp (library, curl.easySetopt, "curl_easy_setopt")
                            && lookUp (library, curl.easyGetinfo, "curl_easy_getinfo")
@@ -73,7 +75,8 @@ namespace quartz
                            && lookUp (library, curl.multiInfoRead, "curl_multi_info_read")
                            && lookUp (library, curl.multiCleanup, "curl_multi_cleanup");
 
-                if (curl.loaded && curl.versionInfo (CURLVERSION_NOW)->version_num >= quickExitVersion)
+                if (curl.loaded && curl.versionInfo (CURLVERSION_NOW)->version_num >= quickExitVersion
+                    && curl.globalInit (CURL_GLOBAL_DEFAULT) == CURLE_OK)
                     return curl;
             }
 
@@ -112,6 +115,15 @@ namespace quartz
         class Worker
         {
         public:
+            // libcurl and its TLS library are set up here, on the caller's
+            // thread, before this object counts as made: the clean-up that
+            // the TLS library registers to run at exit then runs after this
+            // destructor has joined the worker, never under its feet.
+            Worker()
+            {
+                getCurl();
+            }
+
             // Runs when the library is unloaded and when the process exits:
             // afterwards no code of this library may run.
             ~Worker()

@@ -240,23 +240,32 @@ INSTANTIATE_TEST_SUITE_P (Stalls, UnloadDuringStall,
                           [] (const auto& info) { return std::string (info.param.name); });
 
 // A scanner or a crash handler exits without destroying anything, at any
-// moment after creating an instance whose editor opened, while the server
-// stalls.
+// moment after creating an instance whose editor opened: while the download
+// is being set up, while the server stalls, as the reply is taken.
 TEST (NewsHostExit, ExitingWithoutDestroyingNeverCrashes)
 {
     NewsHome newsHome;
-    corvex::test::LoopbackHttpServer server;
-    server.stall();
 
-    for (const int milliseconds : { 0, 1, 2, 3, 5, 8, 13, 20, 50, 200 })
+    for (const bool serverAnswers : { false, true })
     {
-        for (int run = 0; run < 5; ++run)
+        corvex::test::LoopbackHttpServer server;
+
+        if (serverAnswers)
+            server.answer (200, "<HarborlineNews version=\"9.0\" kind=\"update\"/>");
+        else
+            server.stall();
+
+        for (const int milliseconds : { 0, 1, 2, 3, 5, 8, 13, 20, 50, 200 })
         {
-            ProbeRun probe ({ server.getEndpoint(), "exit", juce::String (milliseconds) });
-            ASSERT_TRUE (probe.started());
-            const auto status = probe.waitForExit();
-            EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
-                << "exit " << milliseconds << " ms after creating: " << describe (status);
+            for (int run = 0; run < 10; ++run)
+            {
+                ProbeRun probe ({ server.getEndpoint(), "exit", juce::String (milliseconds) });
+                ASSERT_TRUE (probe.started());
+                const auto status = probe.waitForExit();
+                EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0)
+                    << "exit " << milliseconds << " ms after creating, " << (serverAnswers ? "server answering: " : "server stalled: ")
+                    << describe (status);
+            }
         }
     }
 }
