@@ -25,9 +25,9 @@ namespace quartz
             std::map<juce::String, juce::Time> lastFetched;
         };
 
-        // Every way to the download worker passes here first, so the list is
-        // made before the worker and outlives it at unload and exit: the
-        // worker, joined first, never finds the list gone.
+        // Made with the first instance, so before the download worker that
+        // only an instance starts: the list outlives the worker at unload and
+        // exit, and the worker, joined first, never finds it gone.
         Instances& getInstances()
         {
             static Instances instances;
@@ -151,7 +151,6 @@ namespace quartz
 
     bool PluginNotifications::isDownloadRunning()
     {
-        getInstances();
         return QuartzNewsDownload::isRunning();
     }
 

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -122,6 +123,7 @@ namespace quartz
             Worker()
             {
                 getCurl();
+                madeWorker = this;
             }
 
             // Runs when the library is unloaded and when the process exits:
@@ -134,7 +136,12 @@ namespace quartz
                 }
 
                 stopAndJoin();
+                madeWorker = nullptr;
             }
+
+            /** The worker once the first request has made it: instances
+                that never download load no libcurl. */
+            static std::atomic<Worker*> madeWorker;
 
             bool start (const QuartzNewsDownload::Request& request, QuartzNewsDownload::Completion completion)
             {
@@ -297,7 +304,9 @@ namespace quartz
             std::thread thread;
         };
 
-        Worker& getWorker()
+        std::atomic<Worker*> Worker::madeWorker { nullptr };
+
+        Worker& makeWorker()
         {
             static Worker worker;
             return worker;
@@ -307,16 +316,18 @@ namespace quartz
     //==============================================================================
     bool QuartzNewsDownload::start (const Request& request, Completion completion)
     {
-        return getWorker().start (request, std::move (completion));
+        return makeWorker().start (request, std::move (completion));
     }
 
     bool QuartzNewsDownload::isRunning()
     {
-        return getWorker().isRunning();
+        auto* worker = Worker::madeWorker.load();
+        return worker != nullptr && worker->isRunning();
     }
 
     void QuartzNewsDownload::cancel()
     {
-        getWorker().cancel();
+        if (auto* worker = Worker::madeWorker.load())
+            worker->cancel();
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 using quartz::PluginNotifications;
 using corvex::test::waitFor;
 
@@ -86,5 +88,6 @@ TEST (ProcessorNews, InstancesWithoutAnEditorMakeNoConnection)
         juce::Thread::sleep (200);
         processors.clear();
         EXPECT_EQ (server.getConnectionCount(), 0) << c.what;
+        EXPECT_EQ (dlopen ("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr) << c.what << ": libcurl was loaded";
     }
 }
