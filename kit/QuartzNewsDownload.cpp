@@ -145,18 +145,20 @@ namespace quartz
 
             bool start (const QuartzNewsDownload::Request& request, QuartzNewsDownload::Completion completion)
             {
-                std::unique_lock<std::mutex> l (lock);
-
-                if (unloading || (running && ! cancelled))
+                if (isRunning())
                     return false;
 
                 // A cancelled request is ending within moments: wait for it,
                 // so that one runs at a time.
-                l.unlock();
-                stopAndJoin();
-                l.lock();
+                const std::lock_guard<std::mutex> j (joinLock);
+                cancel();
 
-                if (unloading || running)
+                if (thread.joinable())
+                    thread.join();
+
+                const std::lock_guard<std::mutex> l (lock);
+
+                if (unloading)
                     return false;
 
                 running = true;
