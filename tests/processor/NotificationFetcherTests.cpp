@@ -91,3 +91,19 @@ TEST (ProcessorNews, InstancesWithoutAnEditorMakeNoConnection)
         EXPECT_EQ (dlopen ("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr) << c.what << ": libcurl was loaded";
     }
 }
+
+TEST (ProcessorNews, UnloadingWhileTheServerStallsIsQuick)
+{
+    corvex::test::ScopedTemporaryHome home;
+    switchNews (true);
+    corvex::test::LoopbackHttpServer server;
+    server.stall();
+
+    auto processor = std::make_unique<CorvexProcessor> (server.getEndpoint());
+    processor->getNotifications().startDownload();
+    ASSERT_TRUE (waitFor ([&] { return server.getLastRequestLine().isNotEmpty(); }));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0) << "at once, whatever the server does";
+}
