@@ -163,6 +163,8 @@ void CorvexPluginWindow::initNoticeAndOptionButtons()
 
     newNoticeBadge.setBounds (notificationsButton.getX() + 12, notificationsButton.getY() - 3, 10, 20);
     addAndMakeVisible (newNoticeBadge);
+    // The news is fetched only once someone looks: an open editor.
+    processor.getNotifications().startDownloadForEditor();
     refreshNoticeBadge();
 }
 

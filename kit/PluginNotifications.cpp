@@ -2,39 +2,58 @@
 
 #include "processor/QuartzSafeFiles.h"
 
+#include <map>
+#include <mutex>
+#include <vector>
+
 namespace quartz
 {
     namespace
     {
-        const char* const fetcherThreadName = "HarborlinePN";
         const char* const ownVersion = JucePlugin_VersionString;
         const char* const updateTitle = "New Version Available: v.";
         const char* const updateMessage = "Log in to your account to download the new version.";
         constexpr int redirectsToFollow = 5;
         constexpr int httpOk = 200;
+
+        /** The live instances, which take the result of the process's
+            download, and when each cache was last fetched. */
+        struct Instances
+        {
+            std::mutex lock;
+            std::vector<PluginNotifications*> live;
+            std::map<juce::String, juce::Time> lastFetched;
+        };
+
+        // Made with the first instance, so before the download worker that
+        // only an instance starts: the list outlives the worker at unload and
+        // exit, and the worker, joined first, never finds it gone.
+        Instances& getInstances()
+        {
+            static Instances instances;
+            return instances;
+        }
     }
 
     PluginNotifications::PluginNotifications (const juce::String& name, const juce::String& newsEndpoint)
-        : juce::Thread (fetcherThreadName),
-          feedName (name),
+        : feedName (name),
           endpoint (newsEndpoint)
     {
+        auto& instances = getInstances();
+        const std::lock_guard<std::mutex> l (instances.lock);
+        instances.live.push_back (this);
     }
 
     PluginNotifications::~PluginNotifications()
     {
-        // A stalled server must not hold up the host that unloads us: the
-        // request is cancelled and the wait is bounded.
-        signalThreadShouldExit();
+        // Waits at most for a running cache read of this instance, never for
+        // the network.
+        auto& instances = getInstances();
+        const std::lock_guard<std::mutex> l (instances.lock);
+        instances.live.erase (std::find (instances.live.begin(), instances.live.end(), this));
 
-        {
-            const juce::ScopedLock sl (streamLock);
-
-            if (stream != nullptr)
-                stream->cancel();
-        }
-
-        stopThread (shutdownWaitMilliseconds);
+        if (instances.live.empty())
+            QuartzNewsDownload::cancel();
     }
 
     //==============================================================================
@@ -51,118 +70,156 @@ namespace quartz
         if (! settingsStore.getMakerBool (switchKey, true))
             return;
 
-        // The running download reads the file; its path never changes.
-        if (! isThreadRunning())
-            cacheFile = juce::File (settingsStore.getNewsCacheFile());
+        const juce::File file (settingsStore.getNewsCacheFile());
 
-        if (cacheFile.exists())
         {
-            const auto age = juce::Time::getCurrentTime() - cacheFile.getLastModificationTime();
+            const juce::ScopedLock sl (noticeLock);
+            cacheFile = file;
+        }
+
+        if (file.exists())
+        {
+            const auto age = juce::Time::getCurrentTime() - file.getLastModificationTime();
 
             if (age.inHours() <= cacheHours)
                 readCache();
         }
         else
         {
-            cacheFile.create();
+            file.create();
+        }
+    }
+
+    void PluginNotifications::startDownloadForEditor()
+    {
+        if (! isSwitchedOn())
+            return;
+
+        {
+            const auto path = juce::File (settingsStore.getNewsCacheFile()).getFullPathName();
+            auto& instances = getInstances();
+            const std::lock_guard<std::mutex> l (instances.lock);
+            const auto fetched = instances.lastFetched.find (path);
+
+            if (fetched != instances.lastFetched.end()
+                && (juce::Time::getCurrentTime() - fetched->second).inHours() < cacheHours)
+                return;
         }
 
-        startThread();
+        beginDownload();
+    }
+
+    void PluginNotifications::startDownload()
+    {
+        if (isSwitchedOn())
+            beginDownload();
+    }
+
+    bool PluginNotifications::isSwitchedOn()
+    {
+        settingsStore.loadMakerSettings (true);
+        return settingsStore.getMakerBool (switchKey, true);
+    }
+
+    void PluginNotifications::beginDownload()
+    {
+        if (QuartzNewsDownload::isRunning())
+            return;
+
+        const juce::File file (settingsStore.getNewsCacheFile());
+
+        {
+            const juce::ScopedLock sl (noticeLock);
+            cacheFile = file;
+        }
+
+        {
+            auto& instances = getInstances();
+            const std::lock_guard<std::mutex> l (instances.lock);
+
+            for (auto* instance : instances.live)
+                instance->setLastError ({});
+        }
+
+        // Not under the instances' lock: starting may wait for a cancelled
+        // download to end, and that one may be waiting for the lock.
+        const auto path = file.getFullPathName();
+        QuartzNewsDownload::start ({ endpoint + feedName + ".hbn", connectionTimeoutMilliseconds,
+                                     maximumReplyBytes, redirectsToFollow },
+                                   [path] (const QuartzNewsDownload::Reply& reply) { finishDownload (path, reply); });
+    }
+
+    bool PluginNotifications::isDownloadRunning()
+    {
+        return QuartzNewsDownload::isRunning();
     }
 
     //==============================================================================
-    void PluginNotifications::run()
+    // The worker thread, once a download has ended.
+    void PluginNotifications::finishDownload (const juce::String& cachePath, const QuartzNewsDownload::Reply& reply)
     {
-        setLastError ({});
-        const auto reply = download();
+        juce::String text;
+        const auto error = checkReply (reply, text);
 
-        if (reply.isEmpty() || threadShouldExit())
+        if (error.isEmpty() && text.isEmpty())
             return;
+
+        const bool stored = error.isEmpty() && juce::File (cachePath).replaceWithText (text, false, false, "\r\n");
+        auto& instances = getInstances();
+        const std::lock_guard<std::mutex> l (instances.lock);
+
+        if (stored)
+            instances.lastFetched[cachePath] = juce::Time::getCurrentTime();
+
+        for (auto* instance : instances.live)
+        {
+            if (error.isNotEmpty())
+                instance->setLastError (error);
+            else if (stored)
+                instance->readCache();
+        }
+    }
+
+    // The error text for a reply that is refused, else empty with the reply's
+    // text, which ends at the first zero byte.
+    juce::String PluginNotifications::checkReply (const QuartzNewsDownload::Reply& reply, juce::String& text)
+    {
+        if (reply.status == 0 || (! reply.completed && ! reply.tooLarge))
+            return connectionFailureText;
+
+        if (reply.status != httpOk)
+            return "The news server answered with status " + juce::String (reply.status) + ".";
+
+        if (reply.tooLarge)
+            return "The news reply is too large.";
+
+        const auto* bytes = static_cast<const char*> (reply.body.getData());
+        const auto length = std::find (bytes, bytes + reply.body.getSize(), '\0') - bytes;
+        text = juce::String::fromUTF8 (bytes, (int) length);
 
         // A server error page or a captive portal's page is no feed.
-        if (reply.contains ("error") || ! isFeed (reply))
-        {
-            setLastError (reply);
-            return;
-        }
+        if (text.isNotEmpty() && (text.contains ("error") || ! isFeed (text)))
+            return text;
 
-        if (! cacheFile.replaceWithText (reply, false, false, "\r\n"))
-            return;
-
-        readCache();
+        return {};
     }
 
-    juce::String PluginNotifications::download()
-    {
-        const juce::URL address (endpoint + feedName + ".hbn");
-
-        {
-            const juce::ScopedLock sl (streamLock);
-
-            if (threadShouldExit())
-                return {};
-
-            stream = std::make_unique<juce::WebInputStream> (address, true);
-            stream->withConnectionTimeout (connectionTimeoutMilliseconds)
-                .withNumRedirectsToFollow (redirectsToFollow);
-        }
-
-        const auto connected = stream->connect (nullptr);
-
-        if (threadShouldExit())
-            return {};
-
-        // Without a reply curl still "connects", with no status.
-        if (! connected || stream->getStatusCode() == 0)
-        {
-            setLastError (connectionFailureText);
-            return {};
-        }
-
-        if (stream->getStatusCode() != httpOk)
-        {
-            setLastError ("The news server answered with status " + juce::String (stream->getStatusCode()) + ".");
-            return {};
-        }
-
-        juce::MemoryBlock data;
-        char buffer[4096];
-
-        while (! stream->isExhausted() && ! threadShouldExit())
-        {
-            const auto bytesRead = stream->read (buffer, (int) sizeof (buffer));
-
-            if (bytesRead <= 0)
-                break;
-
-            data.append (buffer, (size_t) bytesRead);
-
-            if (data.getSize() > (size_t) maximumReplyBytes)
-            {
-                setLastError ("The news reply is too large.");
-                return {};
-            }
-        }
-
-        if (threadShouldExit())
-            return {};
-
-        // The text ends at the first zero byte.
-        const auto* bytes = static_cast<const char*> (data.getData());
-        const auto length = std::find (bytes, bytes + data.getSize(), '\0') - bytes;
-        return juce::String::fromUTF8 (bytes, (int) length);
-    }
-
-    bool PluginNotifications::isFeed (const juce::String& text) const
+    bool PluginNotifications::isFeed (const juce::String& text)
     {
         const auto root = SafeFiles::parseXml (text);
         return root != nullptr && root->getTagName().equalsIgnoreCase (feedRootTag);
     }
 
     //==============================================================================
+    juce::File PluginNotifications::getCacheFile() const
+    {
+        const juce::ScopedLock sl (noticeLock);
+        return cacheFile;
+    }
+
     void PluginNotifications::readCache()
     {
-        const auto root = SafeFiles::parseXml (SafeFiles::readRegularFileAsText (cacheFile));
+        const auto root = SafeFiles::parseXml (SafeFiles::readRegularFileAsText (getCacheFile()));
         const juce::ScopedLock sl (noticeLock);
         notices.clear();
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "kit/QuartzNewsDownload.h"
 #include "processor/SettingsStore.h"
 
 #include <juce_core/juce_core.h>
-
-#include <atomic>
 
 namespace quartz
 {
@@ -14,33 +13,46 @@ namespace quartz
         juce::String title, message, link, kind;
     };
 
-    /** Fetches the maker's news feed for this product on its own thread,
-        keeps the last good reply in a cache file (Temp/News/<product>.hbn)
-        and turns a newer version announced there into an update notice.
+    /** Keeps the maker's news feed for this product: the last good reply is
+        cached in a file (Temp/News/<product>.hbn) and a newer version
+        announced there becomes an update notice.
 
-        The notices and the new-notice flag are shared with the message
-        thread under a lock. The download never holds up the host: the
-        request gives up after a few seconds without progress, the reply is
-        capped in size, and the destructor cancels the request and waits at
-        most about a second.
+        Creating, using and destroying one makes no network request: the
+        download starts when an editor opens. It is the process's one
+        download (QuartzNewsDownload), shared by every instance: while it
+        runs no other starts, and when it ends every live instance re-reads
+        the cache. The destructor never waits for the network; the last
+        instance to go abandons a running download.
 
         Only a reply with HTTP status 200 whose text is a feed document (and
         does not contain "error") replaces the cache; anything else leaves
-        the cache and the notices as they were.
+        the cache and the notices as they were. The notices and the
+        new-notice flag are shared with the message thread under a lock.
     */
-    class PluginNotifications : public juce::Thread
+    class PluginNotifications
     {
     public:
         /** The maker's news endpoint; tests give a loopback address instead. */
         static constexpr const char* defaultEndpoint = "https://news.harborline.example/feeds/";
 
         PluginNotifications (const juce::String& feedName, const juce::String& endpoint = defaultEndpoint);
-        ~PluginNotifications() override;
+        ~PluginNotifications();
 
-        /** Message thread: empties the notices, shows a fresh enough cache at
-            once and starts a download, unless notifications are switched
-            off. */
+        /** Message thread: empties the notices and shows a fresh enough cache
+            at once, unless notifications are switched off. No network. */
         void refresh();
+
+        /** Message thread, as an editor opens: starts the download, unless
+            this process already fetched the feed into this cache within
+            cacheHours. */
+        void startDownloadForEditor();
+
+        /** Message thread: starts the download unless notifications are
+            switched off or a download is running. */
+        void startDownload();
+
+        /** True while the process's download runs. */
+        static bool isDownloadRunning();
 
         /** Rebuilds the notices from the cache file. */
         void readCache();
@@ -61,7 +73,6 @@ namespace quartz
         static constexpr const char* accountPage = "https://www.harborline.example/account/?source=pni";
         static constexpr double cacheHours = 36.0;
         static constexpr int connectionTimeoutMilliseconds = 3000;
-        static constexpr int shutdownWaitMilliseconds = 1000;
         static constexpr int maximumReplyBytes = 64 * 1024;
 
         /** True when feedVersion is newer than ownVersion, part by part as
@@ -69,23 +80,23 @@ namespace quartz
         static bool isNewerVersion (const juce::String& feedVersion, const juce::String& ownVersion);
 
     private:
-        void run() override;
-        juce::String download();
-        bool isFeed (const juce::String& text) const;
+        bool isSwitchedOn();
+        void beginDownload();
+        static void finishDownload (const juce::String& cachePath, const QuartzNewsDownload::Reply&);
+        static juce::String checkReply (const QuartzNewsDownload::Reply&, juce::String& text);
+        static bool isFeed (const juce::String& text);
+        juce::File getCacheFile() const;
         void setLastError (const juce::String&);
 
         const juce::String feedName;
         const juce::String endpoint;
         SettingsStore settingsStore { "Corvex", "Harborline" };
-        juce::File cacheFile;
 
         mutable juce::CriticalSection noticeLock;
+        juce::File cacheFile;
         juce::String lastError;
         int newNotice = 0;
         juce::Array<NotificationRecord> notices;
-
-        juce::CriticalSection streamLock;
-        std::unique_ptr<juce::WebInputStream> stream;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNotifications)
     };

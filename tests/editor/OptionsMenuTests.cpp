@@ -333,9 +333,12 @@ TEST (OptionsMenuNews, SwitchingNotificationsOffStopsTheNextFetch)
 
     auto waitForDownload = [&]
     {
-        EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! feed.isThreadRunning() && server.getConnectionCount() > 0; }))
-            << "no download";
+        EXPECT_TRUE (corvex::test::pumpUntil ([&]
+        {
+            return ! quartz::PluginNotifications::isDownloadRunning() && server.getConnectionCount() > 0;
+        })) << "no download";
     };
+    feed.startDownload();
     waitForDownload();
     const auto connections = server.getConnectionCount();
     ASSERT_GT (connections, 0);
@@ -347,17 +350,17 @@ TEST (OptionsMenuNews, SwitchingNotificationsOffStopsTheNextFetch)
         find (menu, "Notifications")->action();
     };
 
-    // Switched off, refresh starts no download: one it started would still
-    // run now, waiting for the server's reply.
+    // Switched off, no download starts: one it started would still run now,
+    // waiting for the server's reply.
     toggleNotifications();
-    feed.refresh();
-    EXPECT_FALSE (feed.isThreadRunning());
+    feed.startDownload();
+    EXPECT_FALSE (quartz::PluginNotifications::isDownloadRunning());
     ASSERT_TRUE (corvex::test::pumpPast (50));
-    EXPECT_FALSE (feed.isThreadRunning());
+    EXPECT_FALSE (quartz::PluginNotifications::isDownloadRunning());
     EXPECT_EQ (server.getConnectionCount(), connections);
 
     toggleNotifications();
-    feed.refresh();
+    feed.startDownload();
     waitForDownload();
     EXPECT_EQ (server.getConnectionCount(), connections + 1);
 }

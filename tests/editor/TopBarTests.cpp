@@ -240,22 +240,23 @@ namespace
         {
             server.answer (200, "<HarborlineNews version=\"1.1.0\" kind=\"news\"/>");
             processor = std::make_unique<CorvexProcessor> (server.getEndpoint());
-            waitForDownload();
             editor = std::make_unique<CorvexEditor> (*processor);
+            waitForDownload();
         }
 
         void waitForDownload()
         {
-            auto& feed = processor->getNotifications();
-            EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! feed.isThreadRunning() && server.getConnectionCount() > 0; }))
-                << "no download";
+            EXPECT_TRUE (corvex::test::pumpUntil ([&]
+            {
+                return ! quartz::PluginNotifications::isDownloadRunning() && server.getConnectionCount() > 0;
+            })) << "no download";
         }
 
         /** A newer version arrives while the editor is open. */
         void announceNewVersion()
         {
             server.answer (200, "<HarborlineNews version=\"9.0.0\" kind=\"important update\"/>");
-            processor->getNotifications().refresh();
+            processor->getNotifications().startDownload();
             EXPECT_TRUE (corvex::test::pumpUntil ([this] { return editor->getPluginWindow().getNoticeBadge().amount != 0; }))
                 << "no badge";
         }
@@ -554,23 +555,84 @@ TEST_F (TopBarFixture, WindowSizeEntriesResizeTheEditor)
     EXPECT_EQ (rig.editor->getHeight(), 837);
 }
 
+// A project of many instances downloads the feed once, when an editor first
+// opens, and every instance takes the result; none waits for the network
+// when it goes.
+TEST (TopBarNews, EditorsOfManyInstancesShareOneDownload)
+{
+    corvex::test::ScopedTemporaryHome home { corvex::test::HomeContents::empty };
+    corvex::test::LoopbackHttpServer server;
+    server.stall();
+
+    struct Instance
+    {
+        std::unique_ptr<CorvexProcessor> processor;
+        std::unique_ptr<CorvexEditor> editor;
+    };
+
+    std::vector<Instance> instances (8);
+    auto openAll = [&]
+    {
+        for (auto& i : instances)
+        {
+            if (i.processor == nullptr)
+                i.processor = std::make_unique<CorvexProcessor> (server.getEndpoint());
+
+            i.editor = std::make_unique<CorvexEditor> (*i.processor);
+        }
+    };
+
+    openAll();
+    EXPECT_TRUE (corvex::test::pumpUntil ([&] { return server.getConnectionCount() > 0; }));
+    ASSERT_TRUE (corvex::test::pumpPast (200));
+    EXPECT_EQ (server.getConnectionCount(), 1) << "one download at a time";
+
+    for (auto& i : instances)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        i.editor.reset();
+        i.processor.reset();
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_LT (waited, 100.0) << "destroying an instance while the server stalls took " << waited << " ms";
+    }
+
+    server.answer (200, "<HarborlineNews version=\"9.0.0\" kind=\"important update\"/>");
+    openAll();
+    EXPECT_TRUE (corvex::test::pumpUntil ([&]
+    {
+        return std::all_of (instances.begin(), instances.end(), [] (const Instance& i)
+                            { return i.editor->getPluginWindow().getNoticeBadge().amount == 1; });
+    })) << "every instance shows the news";
+    EXPECT_EQ (server.getConnectionCount(), 2);
+
+    for (auto& i : instances)
+        EXPECT_EQ (i.processor->getNotifications().getNumEntries(), 1);
+
+    // Editors opened after a good download fetch nothing more.
+    instances.resize (12);
+    openAll();
+    ASSERT_TRUE (corvex::test::pumpPast (200));
+    EXPECT_EQ (server.getConnectionCount(), 2);
+    EXPECT_EQ (instances.back().processor->getNotifications().getNumEntries(), 1) << "read from the cache";
+}
+
 TEST (TopBarNews, SwitchingNotificationsOffStopsTheNextFetch)
 {
     NewsRig rig;
     const auto connections = rig.server.getConnectionCount();
     ASSERT_GT (connections, 0);
 
-    // Switched off, refresh starts no download: one it started would still
-    // run now, waiting for the server's reply.
+    // Switched off, no download starts: one it started would still run now,
+    // waiting for the server's reply.
     chooseOption (rig.editor->getPluginWindow(), "Notifications");
-    rig.processor->getNotifications().refresh();
-    EXPECT_FALSE (rig.processor->getNotifications().isThreadRunning());
+    rig.processor->getNotifications().startDownload();
+    EXPECT_FALSE (quartz::PluginNotifications::isDownloadRunning());
     ASSERT_TRUE (corvex::test::pumpPast (100));
-    EXPECT_FALSE (rig.processor->getNotifications().isThreadRunning());
+    EXPECT_FALSE (quartz::PluginNotifications::isDownloadRunning());
     EXPECT_EQ (rig.server.getConnectionCount(), connections);
 
     chooseOption (rig.editor->getPluginWindow(), "Notifications");
-    rig.processor->getNotifications().refresh();
+    rig.processor->getNotifications().startDownload();
     rig.waitForDownload();
     EXPECT_EQ (rig.server.getConnectionCount(), connections + 1);
 }

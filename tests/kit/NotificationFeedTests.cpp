@@ -16,6 +16,19 @@ juce::String feed (const juce::String& version, const juce::String& kind = "upda
            "  <item>ignored</item>\n</HarborlineNews>\n";
 }
 
+// The largest reply taken, written out rather than read from the fetcher, so
+// that the tests below notice a change of the cap.
+constexpr int replyCapBytes = 64 * 1024;
+
+// A well-formed feed padded to exactly the given size in bytes.
+juce::String feedOfSize (const juce::String& version, int bytes)
+{
+    const auto head = "<HarborlineNews version=\"" + version + "\" kind=\"update\"><!--";
+    const juce::String tail ("--></HarborlineNews>");
+    const auto padding = bytes - (int) head.getNumBytesAsUTF8() - (int) tail.getNumBytesAsUTF8();
+    return head + juce::String::repeatedString ("x", padding) + tail;
+}
+
 struct Feed : public ::testing::Test
 {
     void SetUp() override
@@ -28,11 +41,12 @@ struct Feed : public ::testing::Test
         return std::make_unique<PluginNotifications> ("Corvex", server.getEndpoint());
     }
 
-    // Refreshes and waits for the download to end.
+    // Refreshes, downloads and waits for the download to end.
     void refreshAndWait (PluginNotifications& fetcher)
     {
         fetcher.refresh();
-        ASSERT_TRUE (waitFor ([&] { return ! fetcher.isThreadRunning(); }));
+        fetcher.startDownload();
+        ASSERT_TRUE (waitFor ([&] { return ! PluginNotifications::isDownloadRunning(); }));
     }
 
     juce::File cacheFile() const { return juce::File (settings.getNewsCacheFile()); }
@@ -112,6 +126,7 @@ TEST_F (Feed, FreshCacheShowsAtOnceAndOldCacheWaitsForTheDownload)
         fetcher->refresh();
 
         EXPECT_EQ (fetcher->getNumEntries(), c.atOnce) << c.hours << " hours";
+        fetcher->startDownload();
         EXPECT_TRUE (waitFor ([&] { return server.getConnectionCount() == connectionsBefore + 1; }))
             << "a download starts whatever the cache's age";
         fetcher.reset();
@@ -148,7 +163,7 @@ TEST_F (Feed, RefusedRepliesLeaveCacheAndNoticesAlone)
         { "a captive portal page", 200, "<html><head><title>Sign in</title></head><body/></html>" },
         { "a truncated feed", 200, "<HarborlineNews version=\"2.0\" kind=\"upd" },
         { "a document type", 200, "<!DOCTYPE HarborlineNews SYSTEM \"" + secret.getFullPathName() + "\">" + feed ("2.0") },
-        { "an oversize reply", 200, feed ("2.0") + "<!--" + juce::String::repeatedString ("x", 70000) + "-->" },
+        { "a feed one byte over the cap", 200, feedOfSize ("2.0", replyCapBytes + 1) },
     };
 
     for (auto& c : cases)
@@ -164,6 +179,18 @@ TEST_F (Feed, RefusedRepliesLeaveCacheAndNoticesAlone)
         EXPECT_EQ (fetcher->getNotices().getFirst().title, "New Version Available: v.1.5") << c.what;
         EXPECT_TRUE (fetcher->getLastError().isNotEmpty()) << c.what;
     }
+}
+
+TEST_F (Feed, FeedOfExactlyTheCapIsTaken)
+{
+    const auto body = feedOfSize ("2.0", replyCapBytes);
+    ASSERT_EQ ((int) body.getNumBytesAsUTF8(), replyCapBytes);
+    server.answer (200, body);
+    auto fetcher = makeFetcher();
+    refreshAndWait (*fetcher);
+
+    EXPECT_EQ (fetcher->getNumEntries(), 1) << fetcher->getLastError();
+    EXPECT_EQ (cacheFile().getSize(), (juce::int64) body.length());
 }
 
 TEST_F (Feed, CacheThatIsNoFeedGivesNoNotices)
@@ -198,13 +225,13 @@ TEST_F (Feed, StalledServerDoesNotHoldUpDestruction)
     server.stall();
     auto fetcher = makeFetcher();
     fetcher->refresh();
-    ASSERT_TRUE (waitFor ([&] { return server.getConnectionCount() == 1; }));
-    juce::Thread::sleep (100);
+    fetcher->startDownload();
+    ASSERT_TRUE (waitFor ([&] { return server.getLastRequestLine().isNotEmpty(); }));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     fetcher.reset();
     const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_LT (waited, 1500.0) << "unloading waited " << waited << " ms";
+    EXPECT_LT (waited, 100.0) << "unloading waited " << waited << " ms";
 }
 
 TEST_F (Feed, UnreachableServerIsAConnectionFailure)
@@ -228,12 +255,14 @@ TEST_F (Feed, SwitchedOffMakesNoConnectionAndTouchesNoCache)
     server.answer (200, feed ("2.0"));
     auto fetcher = makeFetcher();
     fetcher->refresh();
+    fetcher->startDownloadForEditor();
+    fetcher->startDownload();
     // A download it started would still run now, waiting for the server's
     // reply, however slow the machine; the pause gives a late one its chance.
-    EXPECT_FALSE (fetcher->isThreadRunning());
+    EXPECT_FALSE (PluginNotifications::isDownloadRunning());
     juce::Thread::sleep (200);
 
-    EXPECT_FALSE (fetcher->isThreadRunning());
+    EXPECT_FALSE (PluginNotifications::isDownloadRunning());
     EXPECT_EQ (fetcher->getNumEntries(), 0);
     EXPECT_EQ (server.getConnectionCount(), 0);
     EXPECT_FALSE (cacheFile().exists());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 using quartz::PluginNotifications;
 using corvex::test::waitFor;
 
@@ -21,7 +23,7 @@ TEST (ProcessorNews, TestHomesSwitchTheNewsOff)
 {
     corvex::test::ScopedTemporaryHome home;
     CorvexProcessor processor;
-    EXPECT_FALSE (processor.getNotifications().isThreadRunning());
+    EXPECT_FALSE (PluginNotifications::isDownloadRunning());
     EXPECT_FALSE (juce::File (quartz::SettingsStore ("Corvex", "Harborline").getNewsCacheFile()).exists());
 }
 
@@ -34,27 +36,60 @@ TEST (ProcessorNews, SwitchedOffMakesNoConnection)
     CorvexProcessor processor (server.getEndpoint());
     // A download it started would still run now, waiting for the server's
     // reply, however slow the machine; the pause gives a late one its chance.
-    EXPECT_FALSE (processor.getNotifications().isThreadRunning());
+    EXPECT_FALSE (PluginNotifications::isDownloadRunning());
     juce::Thread::sleep (200);
-    EXPECT_FALSE (processor.getNotifications().isThreadRunning());
+    EXPECT_FALSE (PluginNotifications::isDownloadRunning());
     EXPECT_EQ (server.getConnectionCount(), 0);
     EXPECT_EQ (processor.getNotifications().getNumEntries(), 0);
 }
 
-TEST (ProcessorNews, ConstructionShowsTheCacheAndStartsOneDownload)
+// Scans, renders and projects whose editors stay closed never reach the
+// network; a fresh cache still shows at once.
+TEST (ProcessorNews, InstancesWithoutAnEditorMakeNoConnection)
 {
-    corvex::test::ScopedTemporaryHome home;
-    switchNews (true);
-    ASSERT_TRUE (juce::File (quartz::SettingsStore ("Corvex", "Harborline").getNewsCacheFile())
-                     .replaceWithText ("<HarborlineNews version=\"9.0\" kind=\"update\"/>"));
-    corvex::test::LoopbackHttpServer server;
-    server.stall();
+    struct Case { const char* what; double cacheHours; int notices; };
+    const Case cases[] = { { "no cache", -1.0, 0 }, { "a fresh cache", 1.0, 1 }, { "an old cache", 40.0, 0 } };
 
-    CorvexProcessor processor (server.getEndpoint());
-    EXPECT_EQ (processor.getNotifications().getNumEntries(), 1) << "the cache is read before any download";
-    EXPECT_TRUE (waitFor ([&] { return server.getLastRequestLine().isNotEmpty(); }));
-    EXPECT_EQ (server.getConnectionCount(), 1);
-    EXPECT_TRUE (server.getLastRequestLine().startsWith ("POST /feeds/Corvex.hbn"));
+    for (auto& c : cases)
+    {
+        corvex::test::ScopedTemporaryHome home;
+        switchNews (true);
+        const juce::File cache (quartz::SettingsStore ("Corvex", "Harborline").getNewsCacheFile());
+
+        if (c.cacheHours >= 0.0)
+        {
+            ASSERT_TRUE (cache.replaceWithText ("<HarborlineNews version=\"9.0\" kind=\"update\"/>"));
+            ASSERT_TRUE (cache.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (c.cacheHours)));
+        }
+
+        corvex::test::LoopbackHttpServer server;
+        server.answer (200, "<HarborlineNews version=\"9.0\" kind=\"update\"/>");
+
+        std::vector<std::unique_ptr<CorvexProcessor>> processors;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& processor = processors.emplace_back (std::make_unique<CorvexProcessor> (server.getEndpoint()));
+            EXPECT_EQ (processor->getNotifications().getNumEntries(), c.notices) << c.what;
+
+            processor->prepareToPlay (48000.0, 256);
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            processor->releaseResources();
+        }
+
+        // A download started on the way would have connected by now, however
+        // slow the machine; the pause gives a late one its chance.
+        juce::Thread::sleep (200);
+        processors.clear();
+        EXPECT_EQ (server.getConnectionCount(), 0) << c.what;
+        EXPECT_EQ (dlopen ("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr) << c.what << ": libcurl was loaded";
+    }
 }
 
 TEST (ProcessorNews, UnloadingWhileTheServerStallsIsQuick)
@@ -65,9 +100,10 @@ TEST (ProcessorNews, UnloadingWhileTheServerStallsIsQuick)
     server.stall();
 
     auto processor = std::make_unique<CorvexProcessor> (server.getEndpoint());
-    ASSERT_TRUE (waitFor ([&] { return server.getConnectionCount() == 1; }));
+    processor->getNotifications().startDownload();
+    ASSERT_TRUE (waitFor ([&] { return server.getLastRequestLine().isNotEmpty(); }));
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0) << "about a second at most";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0) << "at once, whatever the server does";
 }
