@@ -443,6 +443,130 @@ TEST_F (TopBarOnScreen, PicturesOfTheMenus)
     EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! showsAMenu (editor); }));
 }
 
+namespace
+{
+    /** The mouse as the windowing layer drives it: the pointer moves on the
+        display and the events go in through the editor's window, so JUCE's
+        mouse source knows what is under the pointer and sends enter, down,
+        drag and up as for a user's mouse. Needs a display of the process's
+        own (openDisplayForFocusedWindows). */
+    struct WindowMouse
+    {
+        explicit WindowMouse (juce::Component& editor) : peer (*editor.getPeer()) {}
+        ~WindowMouse()      { juce::ModifierKeys::currentModifiers = {}; }
+
+        void send (juce::Point<float> at, juce::ModifierKeys mods)
+        {
+            // The pointer itself goes there too: a button asks where it is. The
+            // X11 layer keeps the keys and buttons held here before each event.
+            juce::Desktop::setMousePosition (peer.localToGlobal (at).roundToInt());
+            juce::ModifierKeys::currentModifiers = mods;
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   time += 400);
+        }
+
+        juce::ComponentPeer& peer;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
+    struct Clicks : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* b) override   { fired.add (b->getTitle()); }
+        juce::StringArray fired;
+    };
+}
+
+// A secondary click that slips by a pixel before the release is still no
+// click: no top-bar button is pressed or runs its action, and the bypass
+// (which has a menu) only opens its menu.
+TEST_F (TopBarOnScreen, ASecondaryDragPressesAndFiresNoButton)
+{
+    if (! available)
+        GTEST_SKIP() << "no display";
+
+    auto& editor = *rig.editor;
+    showFocused (editor);
+    rig.set (Index::bypass, 0.0f);
+    ASSERT_TRUE (corvex::test::pumpPast (CorvexPluginWindow::refreshIntervalMs));
+
+    const juce::StringArray titles { "Prev Preset", "Next Preset", "Save Preset", "Delete Preset", "Randomizer",
+                                     "Notifications", "Options", "Bypass" };
+    // The left-handed mapping reaches the buttons of the window's list: on
+    // the top bar, the bypass.
+    using M = juce::ModifierKeys;
+    struct Gesture { const char* name; int held, released; bool leftHanded; juce::StringArray on; };
+    const Gesture gestures[] {
+        { "right drag", M::rightButtonModifier, 0, false, titles },
+        { "Ctrl drag", M::leftButtonModifier | M::ctrlModifier, M::ctrlModifier, false, titles },
+        { "left drag, left-handed", M::leftButtonModifier, 0, true, { "Bypass" } },
+    };
+
+    Clicks clicks;
+    for (auto& title : titles)
+        button (title).addListener (&clicks);
+    const auto tone = this->tone();
+
+    WindowMouse mouse (editor);
+    // Down on the button's centre, a pixel to the right, up there: whether
+    // the drag had the button down.
+    const auto slip = [&] (juce::Button& b, int held, int released)
+    {
+        const auto centre = editor.getLocalPoint (&b, b.getLocalBounds().getCentre()).toFloat();
+        const auto beside = centre + juce::Point<float> (1.0f, 0.0f);
+        mouse.send (centre, {});
+        mouse.send (centre, held);
+        mouse.send (beside, held);
+        const auto pressed = b.isDown();
+        mouse.send (beside, released);
+        return pressed;
+    };
+
+    for (const auto& gesture : gestures)
+    {
+        for (auto* b : window().getButtonList())
+            b->setLeftHanded (gesture.leftHanded);
+
+        for (auto& title : gesture.on)
+        {
+            SCOPED_TRACE (juce::String (gesture.name) + " on " + title);
+            auto& b = button (title);
+            EXPECT_FALSE (slip (b, gesture.held, gesture.released)) << "pressed by the drag";
+            EXPECT_TRUE (corvex::test::pumpPending());
+
+            EXPECT_TRUE (clicks.fired.isEmpty()) << clicks.fired.joinIntoString (", ");
+            EXPECT_FALSE (b.getToggleState());
+            EXPECT_EQ (showsAMenu (editor), title == "Bypass");
+            clicks.fired.clear();
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! showsAMenu (editor); }));
+            mouse.send ({ 400.0f, 400.0f }, {});
+        }
+    }
+
+    for (auto* b : window().getButtonList())
+        b->setLeftHanded (false);
+
+    EXPECT_TRUE (questions.isEmpty()) << questions.joinIntoString (", ");
+    EXPECT_FALSE (window().getNotificationWindow().isVisible());
+    EXPECT_EQ (processor().getParameter (Index::bypass).getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (this->tone(), tone) << "randomized";
+
+    // For people: the bar after a right-drag on "Save Preset", nothing lit.
+    slip (button ("Save Preset"), M::rightButtonModifier, 0);
+    EXPECT_TRUE (corvex::test::writePicture (editor.createComponentSnapshot ({ 0, 0, 850, 100 }),
+                                             "editor/top_bar_after_right_drag.png"));
+    EXPECT_TRUE (clicks.fired.isEmpty());
+
+    // The same slip with the left button is a click.
+    EXPECT_TRUE (slip (button ("Next Preset"), M::leftButtonModifier, 0));
+    EXPECT_EQ (clicks.fired, juce::StringArray { "Next Preset" });
+
+    for (auto& title : titles)
+        button (title).removeListener (&clicks);
+}
+
 TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
 {
     if (! corvex::test::openDisplayForFocusedWindows())
