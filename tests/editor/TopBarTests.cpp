@@ -591,6 +591,95 @@ TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
 //==============================================================================
 namespace
 {
+    /** The question and alert boxes this process shows on the desktop. */
+    juce::Array<juce::AlertWindow*> boxesOnTheDesktop()
+    {
+        juce::Array<juce::AlertWindow*> boxes;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                boxes.add (box);
+        return boxes;
+    }
+
+    /** A preset to ask about, in the box, in a fresh home. */
+    struct BoxRig : corvex::test::EditorRig
+    {
+        BoxRig()
+        {
+            processor->getParameter (Index::tone).setValueNotifyingHost (0.3f);
+            EXPECT_TRUE (processor->writePresetFile (preset).isEmpty());
+            window().getPresetBox().selectPreset (preset.getFullPathName(), false, true);
+        }
+
+        const juce::File presets { processor->getSettingsStore().getPresetsFolder() };
+        const juce::File preset = presets.getChildFile ("Lead.hbp");
+    };
+}
+
+// Closing the editor closes the boxes it opened, whichever is up: none is
+// left on the desktop, none answers later, and the next editor takes clicks
+// at once.
+TEST (TopBarBoxes, CloseWithTheEditor)
+{
+    if (! corvex::test::openDisplayForFocusedWindows())
+        GTEST_SKIP() << "no display";
+
+    struct Case { const char* what; const char* title; int buttons; std::function<void (BoxRig&)> open; };
+    const Case cases[] {
+        { "the delete question", "Delete Preset", 2, [] (BoxRig& rig) { rig.window().askToDeleteSelectedPreset(); } },
+        { "the overwrite question", "File already exists", 2,
+          [] (BoxRig& rig) { rig.window().savePresetAs (rig.presets.getChildFile ("Lead")); } },
+        { "the failed save", "Save Preset", 1, [] (BoxRig& rig)
+          {
+              const auto blocker = rig.home.getHome().getChildFile ("not-a-folder");
+              blocker.replaceWithText ("x");
+              rig.window().savePresetAs (blocker.getChildFile ("new"));
+          } },
+        { "the failed delete", "Delete Preset", 1, [] (BoxRig& rig)
+          {
+              rig.home.getDataHome().getChildFile ("Trash").replaceWithText ("in the way");
+              rig.window().askToDeleteSelectedPreset();
+              auto boxes = boxesOnTheDesktop();
+              ASSERT_EQ (boxes.size(), 1);
+              boxes[0]->exitModalState (1);
+              EXPECT_TRUE (corvex::test::pumpUntil ([] { return boxesOnTheDesktop().size() == 1
+                                                                 && boxesOnTheDesktop()[0]->getNumButtons() == 1; }));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BoxRig rig;
+        ASSERT_TRUE (boxesOnTheDesktop().isEmpty());
+
+        c.open (rig);
+        const auto boxes = boxesOnTheDesktop();
+        ASSERT_EQ (boxes.size(), 1);
+        EXPECT_EQ (boxes[0]->getName(), c.title);
+        EXPECT_EQ (boxes[0]->getNumButtons(), c.buttons);
+
+        rig.editor.reset();
+        EXPECT_TRUE (boxesOnTheDesktop().isEmpty());
+
+        rig.editor = std::make_unique<CorvexEditor> (*rig.processor);
+        EXPECT_FALSE (rig.editor->isCurrentlyBlockedByAnotherModalComponent());
+
+        EXPECT_TRUE (corvex::test::pumpPending());
+        EXPECT_TRUE (boxesOnTheDesktop().isEmpty());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_TRUE (rig.preset.existsAsFile());
+
+        // A box left behind would block the next case too.
+        for (auto* box : boxesOnTheDesktop())
+            delete box;
+    }
+}
+
+//==============================================================================
+namespace
+{
     /** Runs an entry of the window's options menu as a click on it does. */
     void chooseOption (CorvexPluginWindow& window, const juce::String& path)
     {
