@@ -567,6 +567,32 @@ TEST_F (TopBarOnScreen, ASecondaryDragPressesAndFiresNoButton)
         button (title).removeListener (&clicks);
 }
 
+// Two instances' editors in one host process: closing one leaves the menu
+// open in the other, and closes its own.
+TEST (TopBarMenus, ClosingAnEditorLeavesTheOtherEditorsMenuOpen)
+{
+    if (! corvex::test::openDisplayForFocusedWindows())
+        GTEST_SKIP() << "no display";
+
+    corvex::test::EditorRig first, second;
+    auto& editor = *first.editor;
+    showFocused (editor);
+
+    auto* options = dynamic_cast<juce::Button*> (findByTitle (first.window(), "Options"));
+    ASSERT_NE (options, nullptr);
+    options->triggerClick();
+    ASSERT_TRUE (corvex::test::pumpUntil ([&] { return showsAMenu (editor); }));
+
+    second.editor.reset();
+    EXPECT_TRUE (corvex::test::pumpPending());
+    EXPECT_TRUE (showsAMenu (editor)) << "closed with the other editor";
+    EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    first.editor.reset();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (corvex::test::pumpPending());
+}
+
 TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
 {
     if (! corvex::test::openDisplayForFocusedWindows())
