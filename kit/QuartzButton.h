@@ -98,7 +98,7 @@ namespace quartz
         int scale = 1;
         int imageWidth = 1, imageHeight = 1;
         bool momentary = false, momentaryPressed = false;
-        // The last press was the button's own (not the menu's button or Ctrl).
+        // The last press was a plain one, not a menu click (the secondary button or Ctrl).
         bool primaryPress = false;
         bool leftHanded = false;
 

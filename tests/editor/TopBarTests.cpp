@@ -485,13 +485,8 @@ TEST_F (TopBarOnScreen, ASecondaryDragPressesAndFiresNoButton)
     if (! available)
         GTEST_SKIP() << "no display";
 
-    auto& editor = *rig.editor;
-    showFocused (editor);
-    rig.set (Index::bypass, 0.0f);
-    ASSERT_TRUE (corvex::test::pumpPast (CorvexPluginWindow::refreshIntervalMs));
-
-    const juce::StringArray titles { "Prev Preset", "Next Preset", "Save Preset", "Delete Preset", "Randomizer",
-                                     "Notifications", "Options", "Bypass" };
+    const juce::StringArray titles { "Logo", "Prev Preset", "Next Preset", "Save Preset", "Delete Preset",
+                                     "Randomizer", "Notifications", "Options", "Bypass" };
     // The left-handed mapping reaches the buttons of the window's list: on
     // the top bar, the bypass.
     using M = juce::ModifierKeys;
@@ -502,16 +497,18 @@ TEST_F (TopBarOnScreen, ASecondaryDragPressesAndFiresNoButton)
         { "left drag, left-handed", M::leftButtonModifier, 0, true, { "Bypass" } },
     };
 
+    // Down on the button's centre, a pixel to the right, up there, in an
+    // editor of its own (what one slip opens would stand in the next one's
+    // way): whether the drag had the button down, and the clicks it made.
     Clicks clicks;
-    for (auto& title : titles)
-        button (title).addListener (&clicks);
-    const auto tone = this->tone();
-
-    WindowMouse mouse (editor);
-    // Down on the button's centre, a pixel to the right, up there: whether
-    // the drag had the button down.
-    const auto slip = [&] (juce::Button& b, int held, int released)
+    const auto slip = [&] (const juce::String& title, int held, int released)
     {
+        auto& editor = *rig.editor;
+        showFocused (editor);
+        auto& b = button (title);
+        b.addListener (&clicks);
+
+        WindowMouse mouse (editor);
         const auto centre = editor.getLocalPoint (&b, b.getLocalBounds().getCentre()).toFloat();
         const auto beside = centre + juce::Point<float> (1.0f, 0.0f);
         mouse.send (centre, {});
@@ -519,52 +516,51 @@ TEST_F (TopBarOnScreen, ASecondaryDragPressesAndFiresNoButton)
         mouse.send (beside, held);
         const auto pressed = b.isDown();
         mouse.send (beside, released);
+        EXPECT_TRUE (corvex::test::pumpPending());
+        b.removeListener (&clicks);
         return pressed;
     };
+    const auto reopen = [this]
+    {
+        rig.editor.reset();
+        rig.editor = std::make_unique<CorvexEditor> (processor());
+        SetUp();
+    };
+
+    rig.set (Index::bypass, 0.0f);
 
     for (const auto& gesture : gestures)
     {
-        for (auto* b : window().getButtonList())
-            b->setLeftHanded (gesture.leftHanded);
+        processor().lhMouse = gesture.leftHanded;
 
         for (auto& title : gesture.on)
         {
             SCOPED_TRACE (juce::String (gesture.name) + " on " + title);
-            auto& b = button (title);
-            EXPECT_FALSE (slip (b, gesture.held, gesture.released)) << "pressed by the drag";
-            EXPECT_TRUE (corvex::test::pumpPending());
-
+            reopen();
+            const auto tone = this->tone();
+            EXPECT_FALSE (slip (title, gesture.held, gesture.released)) << "pressed by the drag";
             EXPECT_TRUE (clicks.fired.isEmpty()) << clicks.fired.joinIntoString (", ");
-            EXPECT_FALSE (b.getToggleState());
-            EXPECT_EQ (showsAMenu (editor), title == "Bypass");
+            EXPECT_FALSE (button (title).getToggleState());
+            EXPECT_EQ (showsAMenu (*rig.editor), title == "Bypass");
+            EXPECT_FALSE (window().getNotificationWindow().isVisible());
+            EXPECT_TRUE (questions.isEmpty()) << questions.joinIntoString (", ");
+            EXPECT_EQ (processor().getParameter (Index::bypass).getValue(), 0.0f);
+            EXPECT_FLOAT_EQ (this->tone(), tone) << "randomized";
             clicks.fired.clear();
-
-            juce::PopupMenu::dismissAllActiveMenus();
-            EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! showsAMenu (editor); }));
-            mouse.send ({ 400.0f, 400.0f }, {});
         }
     }
-
-    for (auto* b : window().getButtonList())
-        b->setLeftHanded (false);
-
-    EXPECT_TRUE (questions.isEmpty()) << questions.joinIntoString (", ");
-    EXPECT_FALSE (window().getNotificationWindow().isVisible());
-    EXPECT_EQ (processor().getParameter (Index::bypass).getValue(), 0.0f);
-    EXPECT_FLOAT_EQ (this->tone(), tone) << "randomized";
+    processor().lhMouse = false;
 
     // For people: the bar after a right-drag on "Save Preset", nothing lit.
-    slip (button ("Save Preset"), M::rightButtonModifier, 0);
-    EXPECT_TRUE (corvex::test::writePicture (editor.createComponentSnapshot ({ 0, 0, 850, 100 }),
+    reopen();
+    slip ("Save Preset", M::rightButtonModifier, 0);
+    EXPECT_TRUE (corvex::test::writePicture (rig.editor->createComponentSnapshot ({ 0, 0, 850, 100 }),
                                              "editor/top_bar_after_right_drag.png"));
     EXPECT_TRUE (clicks.fired.isEmpty());
 
     // The same slip with the left button is a click.
-    EXPECT_TRUE (slip (button ("Next Preset"), M::leftButtonModifier, 0));
+    EXPECT_TRUE (slip ("Next Preset", M::leftButtonModifier, 0));
     EXPECT_EQ (clicks.fired, juce::StringArray { "Next Preset" });
-
-    for (auto& title : titles)
-        button (title).removeListener (&clicks);
 }
 
 // Two instances' editors in one host process: closing one leaves the menu
