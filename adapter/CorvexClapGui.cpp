@@ -43,9 +43,8 @@ void CorvexClapGui::destroy()
 
     host.expectMainThread ("gui.destroy");
 
-    // An open menu would otherwise outlive the editor it points into.
-    juce::PopupMenu::dismissAllActiveMenus();
-
+    // The editor closes its own menus and boxes; those of other instances'
+    // editors stay open.
     editor->removeComponentListener (this);
     processor->editorBeingDeleted (editor);
     delete std::exchange (editor, nullptr);

@@ -31,8 +31,8 @@ public:
     static bool isApiSupported (const char* api, bool isFloating);
 
     bool create (juce::AudioProcessor& processor, const char* api, bool isFloating);
-    // Closes menus and popups first, then deletes the editor the way its
-    // processor expects. Safe to call when nothing was created.
+    // Deletes the editor the way its processor expects (the editor closes
+    // its menus and boxes). Safe to call when nothing was created.
     void destroy();
 
     bool setScale (double scale);

@@ -56,7 +56,8 @@ CorvexPluginWindow::~CorvexPluginWindow()
     setLookAndFeel (nullptr);
     morePopupMenu.setLookAndFeel (nullptr);
     logoMenu.setLookAndFeel (nullptr);
-    juce::PopupMenu::dismissAllActiveMenus();
+    // Only this editor's menus: other instances' editors keep theirs open.
+    quartz::dismissMenusIn (editor);
 }
 
 //==============================================================================

@@ -217,6 +217,7 @@ private:
     juce::ImageComponent productImage;
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::FileChooser> fileChooser;
+    quartz::Dialogs::OpenBoxes openBoxes;
     CorvexRandomizer randomizer;
 
     CorvexProcessor& processor;

@@ -3,8 +3,9 @@
 // with its badge, the options button and the bypass switch.
 //
 // Built again by every graphics rebuild, so each step can be repeated: it
-// replaces images and actions, and adds nothing twice. Every dialog and menu
-// it opens may outlive the window; their callbacks check it first.
+// replaces images and actions, and adds nothing twice. Its question and
+// alert boxes close with the window; the file chooser and the menus may
+// still answer after it, so their callbacks check it first.
 
 #include "editor/CorvexEditor.h"
 #include "editor/CorvexOptionsMenu.h"
@@ -311,20 +312,17 @@ CorvexPluginWindow::DesktopServices CorvexPluginWindow::makeDesktopServices()
     DesktopServices services;
     services.openInBrowser = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
 
+    // The boxes close with the window.
     juce::Component::SafePointer<CorvexPluginWindow> safeWindow (this);
     services.showAlert = [safeWindow] (const juce::String& title, const juce::String& message)
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (title)
-                                          .withMessage (message)
-                                          .withButton ("OK")
-                                          .withAssociatedComponent (safeWindow.getComponent()),
-                                      nullptr);
+        if (auto* window = safeWindow.getComponent())
+            window->openBoxes.add (quartz::Dialogs::alert (window, title, message));
     };
     services.confirm = [safeWindow] (const juce::String& message, const juce::String& title, std::function<void()> onOk)
     {
-        quartz::Dialogs::confirm (safeWindow.getComponent(), message, title, std::move (onOk));
+        if (auto* window = safeWindow.getComponent())
+            window->openBoxes.add (quartz::Dialogs::confirm (window, message, title, std::move (onOk)));
     };
     return services;
 }

@@ -118,8 +118,9 @@ namespace quartz
     void QuartzButton::mouseDown (const juce::MouseEvent& e)
     {
         const auto mods = remapForHand (e.mods, leftHanded);
+        primaryPress = ! (mods.isRightButtonDown() || mods.isCtrlDown());
 
-        if (mods.isRightButtonDown() || mods.isCtrlDown())
+        if (! primaryPress)
         {
             if (menu.lockable || menu.midiLearnEnabled)
                 showContextMenu();
@@ -137,6 +138,14 @@ namespace quartz
         }
 
         juce::ImageButton::mouseDown (e);
+    }
+
+    void QuartzButton::mouseDrag (const juce::MouseEvent& e)
+    {
+        // juce::Button's drag presses the button whenever the pointer is over
+        // it, and its release then fires it: a secondary click must stay no click.
+        if (primaryPress)
+            juce::ImageButton::mouseDrag (e);
     }
 
     void QuartzButton::mouseUp (const juce::MouseEvent& e)

@@ -72,6 +72,7 @@ namespace quartz
 
         //==============================================================================
         void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
         void visibilityChanged() override;
@@ -97,6 +98,8 @@ namespace quartz
         int scale = 1;
         int imageWidth = 1, imageHeight = 1;
         bool momentary = false, momentaryPressed = false;
+        // The last press was a plain one, not a menu click (the secondary button or Ctrl).
+        bool primaryPress = false;
         bool leftHanded = false;
 
         QuartzContextMenu menu { *this };

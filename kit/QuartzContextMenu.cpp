@@ -15,6 +15,29 @@ namespace quartz
         return mods.withoutMouseButtons().withFlags (button);
     }
 
+    void dismissMenusIn (juce::Component& root)
+    {
+        // An open menu, and each submenu of it, is a modal component named
+        // "menu" until it is dismissed.
+        juce::Array<juce::Component::SafePointer<juce::Component>> menus;
+        for (int i = juce::ModalComponentManager::getInstance()->getNumModalComponents(); --i >= 0;)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent (i))
+                if (modal->getName() == "menu" && root.isParentOf (modal))
+                    menus.add (modal);
+
+        for (auto& menu : menus)
+        {
+            if (auto* m = menu.getComponent())
+            {
+                // As JUCE dismisses a menu: it is deleted later, maybe after
+                // its look-and-feel.
+                m->setLookAndFeel (nullptr);
+                m->exitModalState (0);
+                m->setVisible (false);
+            }
+        }
+    }
+
     //==============================================================================
     QuartzLockBadge::QuartzLockBadge()
         : image (juce::ImageCache::getFromMemory (BinaryData::lock_png, BinaryData::lock_pngSize))

@@ -22,6 +22,13 @@ namespace quartz
         press counts as a left press, any other press as a right press. */
     juce::ModifierKeys remapForHand (juce::ModifierKeys mods, bool leftHanded);
 
+    /** Closes the popup menus open inside a component, as Escape would, and
+        no others: the kit's look-and-feel opens menus as children of their
+        widgets' parents, so an editor holds its own menus, while
+        juce::PopupMenu::dismissAllActiveMenus would also close those of
+        every other editor in the process. */
+    void dismissMenusIn (juce::Component& root);
+
     //==============================================================================
     /** The 13 by 13 padlock shown at a locked widget's top-left corner. It
         lives in the widget's parent (so it is not clipped by the widget) and

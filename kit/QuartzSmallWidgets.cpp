@@ -2,6 +2,8 @@
 
 #include "kit/QuartzLookAndFeel.h"
 
+#include <algorithm>
+
 namespace quartz
 {
     juce::Font kitFont (float height, bool bold)
@@ -193,13 +195,53 @@ namespace quartz
             };
         }
 
-        void confirm (juce::Component* associatedComponent, const juce::String& message,
-                      const juce::String& title, std::function<void()> onOk)
+        namespace
+        {
+            // JUCE puts a box up at once on the message thread, as the newest
+            // modal component.
+            juce::Component* newestBox()
+            {
+                return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent (0));
+            }
+        }
+
+        juce::Component* confirm (juce::Component* associatedComponent, const juce::String& message,
+                                  const juce::String& title, std::function<void()> onOk)
         {
             juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, {}, {},
                                                 associatedComponent,
                                                 juce::ModalCallbackFunction::create (
                                                     makeConfirmHandler (associatedComponent, std::move (onOk))));
+            return newestBox();
+        }
+
+        juce::Component* alert (juce::Component* associatedComponent, const juce::String& title,
+                                const juce::String& message)
+        {
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle (title)
+                                              .withMessage (message)
+                                              .withButton ("OK")
+                                              .withAssociatedComponent (associatedComponent),
+                                          nullptr);
+            return newestBox();
+        }
+
+        OpenBoxes::~OpenBoxes()
+        {
+            // Deleting a box ends its modal state at once; JUCE then calls its
+            // handler with 0 and no longer deletes it itself.
+            for (auto& box : boxes)
+                delete box.getComponent();
+        }
+
+        void OpenBoxes::add (juce::Component* box)
+        {
+            boxes.erase (std::remove (boxes.begin(), boxes.end(), nullptr), boxes.end());
+
+            if (box != nullptr)
+                boxes.emplace_back (box);
         }
     }
 }

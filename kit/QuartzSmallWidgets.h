@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace quartz
 {
@@ -125,9 +126,33 @@ namespace quartz
         /** Asks an OK / Cancel question in JUCE's alert box, asynchronously,
             and runs onOk when OK closes it. The box belongs to the associated
             component: when that component is gone by the time the box
-            closes, nothing runs. */
-        void confirm (juce::Component* associatedComponent, const juce::String& message,
-                      const juce::String& title, std::function<void()> onOk);
+            closes, nothing runs. Returns the box (null if none came up). */
+        juce::Component* confirm (juce::Component* associatedComponent, const juce::String& message,
+                                  const juce::String& title, std::function<void()> onOk);
+
+        /** Says something in JUCE's alert box with a warning icon and one OK
+            button, asynchronously. Returns the box (null if none came up). */
+        juce::Component* alert (juce::Component* associatedComponent, const juce::String& title,
+                                const juce::String& message);
+
+        /** The boxes an owner has open. Destroying it closes those still
+            open at once, as Cancel would: their handlers get 0. An editor
+            keeps one, so that no box of it outlives it on the desktop, or
+            blocks the next editor as a modal window. */
+        class OpenBoxes
+        {
+        public:
+            OpenBoxes() = default;
+            ~OpenBoxes();
+
+            /** Keeps a box (null is ignored); boxes closed meanwhile drop out. */
+            void add (juce::Component* box);
+
+        private:
+            std::vector<juce::Component::SafePointer<juce::Component>> boxes;
+
+            JUCE_DECLARE_NON_COPYABLE (OpenBoxes)
+        };
 
         /** The handler confirm gives the box: runs onOk for a result other
             than 0 while the owner still exists. */

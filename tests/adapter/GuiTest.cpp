@@ -12,6 +12,8 @@
 #include <regex>
 #include <set>
 
+#include <X11/Xlib.h>
+
 using namespace corvex;
 using CorvexClapGuiSize::Size;
 
@@ -119,6 +121,35 @@ std::filesystem::path outputFolder()
     return folder;
 }
 
+// The plug-in's own gui functions, called as they are: the bundled host's
+// wrapper drops a second create or destroy before the plug-in would see it.
+struct PluginGui
+{
+    explicit PluginGui (const host::PluginInstance& instance)
+        : plugin (instance.getPlugin()),
+          gui (*static_cast<const clap_plugin_gui_t*> (instance.getExtension (CLAP_EXT_GUI)))
+    {
+    }
+
+    bool create() const                  { return gui.create (plugin, CLAP_WINDOW_API_X11, false); }
+    void destroy() const                 { gui.destroy (plugin); }
+    bool setParent (unsigned long x11) const
+    {
+        clap_window_t window {};
+        window.api = CLAP_WINDOW_API_X11;
+        window.x11 = x11;
+        return gui.set_parent (plugin, &window);
+    }
+    bool getSize() const
+    {
+        uint32_t width = 0, height = 0;
+        return gui.get_size (plugin, &width, &height);
+    }
+
+    const clap_plugin_t* plugin;
+    const clap_plugin_gui_t& gui;
+};
+
 // The tests that open the editor in a window need a display and an editor.
 #define SKIP_WITHOUT_EDITOR_OR_DISPLAY()                                            \
     do                                                                              \
@@ -200,6 +231,15 @@ TEST (ClapGui, OffersAnEmbeddedX11EditorOnlyWhenThereIsOne)
     EXPECT_FALSE (instance->guiCreate ("x11", true));
     EXPECT_FALSE (instance->guiCreate ("cocoa", false));
 
+    // Before create the plug-in has no editor to size, place, show or destroy.
+    const PluginGui gui (*instance);
+    gui.destroy();
+    EXPECT_FALSE (gui.getSize());
+    EXPECT_FALSE (gui.gui.set_size (gui.plugin, 850, 670));
+    EXPECT_FALSE (gui.setParent (1));
+    EXPECT_FALSE (gui.gui.show (gui.plugin));
+    EXPECT_FALSE (gui.gui.hide (gui.plugin));
+
     ASSERT_TRUE (instance->guiCreate ("x11", false));
     EXPECT_TRUE (instance->guiCanResize());
     const auto hints = instance->guiGetResizeHints();
@@ -217,8 +257,16 @@ TEST (ClapGui, OffersAnEmbeddedX11EditorOnlyWhenThereIsOne)
     EXPECT_FALSE (instance->guiSetSize (3000, 3000)) << "a size outside the limits is not taken as given";
     EXPECT_EQ (instance->guiGetSize(), std::make_pair (2125u, 1675u));
 
-    instance->guiDestroy();
-    instance->guiDestroy();
+    // One editor at a time; destroying it twice is harmless, and it opens again.
+    EXPECT_FALSE (gui.create()) << "a second editor";
+    EXPECT_EQ (instance->guiGetSize(), std::make_pair (2125u, 1675u)) << "the first one was replaced";
+    gui.destroy();
+    EXPECT_FALSE (gui.getSize());
+    gui.destroy();
+    EXPECT_FALSE (gui.getSize());
+    EXPECT_TRUE (gui.create());
+    EXPECT_TRUE (gui.getSize());
+    gui.destroy();
     EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
 }
 
@@ -511,4 +559,72 @@ TEST (ClapGuiInAHost, SetParentFailsWithoutAUsableDisplay)
     EXPECT_NE (result.err.find ("set_parent failed"), std::string::npos) << result.err;
     EXPECT_NE (result.err.find ("no usable X display"), std::string::npos) << result.err;
     EXPECT_TRUE (parseOpenings (result.out).empty());
+}
+
+// A host may hand the editor a window again, or another one: the editor
+// moves there, the window given before is left empty, and destroy takes the
+// editor away. The calls go to the plug-in directly, in this process.
+TEST (ClapGuiInAHost, SetParentAgainMovesTheEditor)
+{
+    SKIP_WITHOUT_EDITOR_OR_DISPLAY();
+
+    // A bare X server answers some of JUCE's requests with errors.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    Window parents[2];
+    for (auto& parent : parents)
+    {
+        parent = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 850, 670, 0, 0, 0);
+        XMapWindow (display, parent);
+    }
+    XSync (display, False);
+
+    const auto childrenOf = [display] (Window window)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree (display, window, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree (children);
+        return count;
+    };
+
+    {
+        auto instance = test::createCorvex();
+        ASSERT_NE (instance, nullptr);
+        instance->pump (0);
+        const PluginGui gui (*instance);
+        ASSERT_TRUE (gui.create());
+
+        // The plug-in's X requests reach the server as its loop runs.
+        const auto settlesTo = [&] (unsigned int inFirst, unsigned int inSecond)
+        {
+            for (int i = 0; i < 100; ++i)
+            {
+                instance->pump (20);
+                XSync (display, False);
+                if (childrenOf (parents[0]) == inFirst && childrenOf (parents[1]) == inSecond)
+                    return true;
+            }
+            return false;
+        };
+
+        for (const auto step : { 0, 1, 1 })
+        {
+            SCOPED_TRACE (step);
+            ASSERT_TRUE (gui.setParent (parents[step]));
+            EXPECT_TRUE (gui.gui.show (gui.plugin));
+            EXPECT_TRUE (settlesTo (step == 0 ? 1u : 0u, step == 1 ? 1u : 0u));
+            EXPECT_TRUE (gui.getSize());
+        }
+
+        gui.destroy();
+        EXPECT_TRUE (settlesTo (0, 0));
+        EXPECT_TRUE (test::pluginMisbehaviour (*instance).empty());
+    }
+
+    for (auto parent : parents)
+        XDestroyWindow (display, parent);
+    XCloseDisplay (display);
 }

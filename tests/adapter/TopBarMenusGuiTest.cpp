@@ -5,6 +5,13 @@
 
 #include <clap/ext/gui.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 using namespace corvex;
@@ -56,4 +63,123 @@ TEST (TopBarMenusInAHost, AClickOpensEachMenuOverThePanel)
         // The menus are light; the panel under them is dark.
         EXPECT_GT (shown, 3u * 160u) << menu.name;
     }
+}
+
+namespace
+{
+// An Xvfb of this test's own, named in DISPLAY while it lives: the plug-in
+// in this process opens its editors there, and no test beside it takes the
+// focus that keeps a menu open.
+class OwnXServer
+{
+public:
+    OwnXServer()
+    {
+        int report[2];
+        if (pipe2 (report, O_CLOEXEC) != 0)
+            return;
+
+        // Xvfb writes its display number to fd 3 once it takes connections.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, report[1], 3);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        const char* arguments[] = { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
+        if (posix_spawnp (&server, "Xvfb", &actions, nullptr, const_cast<char* const*> (arguments), environ) != 0)
+            server = -1;
+        posix_spawn_file_actions_destroy (&actions);
+        close (report[1]);
+
+        std::string number;
+        for (pollfd wait { report[0], POLLIN, 0 }; server > 0 && poll (&wait, 1, 10000) > 0;)
+        {
+            char c = 0;
+            if (read (report[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close (report[0]);
+
+        if (number.empty())
+            return;
+
+        if (const char* old = std::getenv ("DISPLAY"))
+            oldDisplay = old;
+        setenv ("DISPLAY", (":" + number).c_str(), 1);
+        running = true;
+    }
+
+    ~OwnXServer()
+    {
+        if (running)
+            setenv ("DISPLAY", oldDisplay.c_str(), 1);
+        if (server > 0)
+        {
+            kill (server, SIGTERM);
+            waitpid (server, nullptr, 0);
+        }
+    }
+
+    bool isRunning() const { return running; }
+
+private:
+    pid_t server = -1;
+    std::string oldDisplay;
+    bool running = false;
+};
+} // namespace
+
+// Two instances in one host process, each with its editor open: closing the
+// second's editor leaves the menu open in the first's.
+TEST (TopBarMenusInAHost, ClosingOneInstancesEditorLeavesTheOthersMenuOpen)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X display: the test command runs under xvfb-run";
+    OwnXServer server;
+    if (! server.isRunning())
+        GTEST_SKIP() << "no Xvfb of its own";
+
+    auto first = test::createCorvex(), second = test::createCorvex();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    if (! first->hasExtension (CLAP_EXT_GUI))
+        GTEST_SKIP() << "the processor has no editor";
+    first->pump (0);
+    second->pump (0);
+
+    std::string error;
+    auto firstEditor = host::EmbeddedEditor::open (*first, 1.0, {}, &error);
+    ASSERT_NE (firstEditor, nullptr) << error;
+    auto secondEditor = host::EmbeddedEditor::open (*second, 1.0, {}, &error);
+    ASSERT_NE (secondEditor, nullptr) << error;
+    ASSERT_TRUE (firstEditor->waitUntilDrawn (10000).has_value());
+    ASSERT_TRUE (secondEditor->waitUntilDrawn (10000).has_value());
+
+    const auto& options = menus[0];
+    const auto menuShown = [&]
+    {
+        return brightness (firstEditor->screenshot().pixel ((uint32_t) options.probeX, (uint32_t) options.probeY)) > 3u * 160u;
+    };
+
+    // A synthetic click into a bare X server now and then goes unseen: it
+    // is sent again when no menu came within a few seconds.
+    const auto opened = [&]
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            firstEditor->click (options.clickX, options.clickY);
+            for (int wait = 0; wait < 60; ++wait, firstEditor->run (50))
+                if (menuShown())
+                    return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (opened()) << "the options menu did not open";
+
+    secondEditor = nullptr;
+    firstEditor->run (300);
+    EXPECT_TRUE (menuShown()) << "closed with the other instance's editor";
+
+    firstEditor = nullptr;
+    EXPECT_TRUE (test::pluginMisbehaviour (*first).empty());
+    EXPECT_TRUE (test::pluginMisbehaviour (*second).empty());
 }

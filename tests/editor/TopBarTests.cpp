@@ -444,6 +444,152 @@ TEST_F (TopBarOnScreen, PicturesOfTheMenus)
     EXPECT_TRUE (corvex::test::pumpUntil ([&] { return ! showsAMenu (editor); }));
 }
 
+namespace
+{
+    /** The mouse as the windowing layer drives it: the pointer moves on the
+        display and the events go in through the editor's window, so JUCE's
+        mouse source knows what is under the pointer and sends enter, down,
+        drag and up as for a user's mouse. Needs a display of the process's
+        own (openDisplayForFocusedWindows). */
+    struct WindowMouse
+    {
+        explicit WindowMouse (juce::Component& editor) : peer (*editor.getPeer()) {}
+        ~WindowMouse()      { juce::ModifierKeys::currentModifiers = {}; }
+
+        void send (juce::Point<float> at, juce::ModifierKeys mods)
+        {
+            // The pointer itself goes there too: a button asks where it is. The
+            // X11 layer keeps the keys and buttons held here before each event.
+            juce::Desktop::setMousePosition (peer.localToGlobal (at).roundToInt());
+            juce::ModifierKeys::currentModifiers = mods;
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                   juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                   time += 400);
+        }
+
+        juce::ComponentPeer& peer;
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
+    struct Clicks : juce::Button::Listener
+    {
+        void buttonClicked (juce::Button* b) override   { fired.add (b->getTitle()); }
+        juce::StringArray fired;
+    };
+}
+
+// A secondary click that slips by a pixel before the release is still no
+// click: no top-bar button is pressed or runs its action, and the bypass
+// (which has a menu) only opens its menu.
+TEST_F (TopBarOnScreen, ASecondaryDragPressesAndFiresNoButton)
+{
+    if (! available)
+        GTEST_SKIP() << "no display";
+
+    const juce::StringArray titles { "Logo", "Prev Preset", "Next Preset", "Save Preset", "Delete Preset",
+                                     "Randomizer", "Notifications", "Options", "Bypass" };
+    // The left-handed mapping reaches the buttons of the window's list: on
+    // the top bar, the bypass.
+    using M = juce::ModifierKeys;
+    struct Gesture { const char* name; int held, released; bool leftHanded; juce::StringArray on; };
+    const Gesture gestures[] {
+        { "right drag", M::rightButtonModifier, 0, false, titles },
+        { "Ctrl drag", M::leftButtonModifier | M::ctrlModifier, M::ctrlModifier, false, titles },
+        { "left drag, left-handed", M::leftButtonModifier, 0, true, { "Bypass" } },
+    };
+
+    // Down on the button's centre, a pixel to the right, up there, in an
+    // editor of its own (what one slip opens would stand in the next one's
+    // way): whether the drag had the button down, and the clicks it made.
+    Clicks clicks;
+    const auto slip = [&] (const juce::String& title, int held, int released)
+    {
+        auto& editor = *rig.editor;
+        showFocused (editor);
+        auto& b = button (title);
+        b.addListener (&clicks);
+
+        WindowMouse mouse (editor);
+        const auto centre = editor.getLocalPoint (&b, b.getLocalBounds().getCentre()).toFloat();
+        const auto beside = centre + juce::Point<float> (1.0f, 0.0f);
+        mouse.send (centre, {});
+        mouse.send (centre, held);
+        mouse.send (beside, held);
+        const auto pressed = b.isDown();
+        mouse.send (beside, released);
+        EXPECT_TRUE (corvex::test::pumpPending());
+        b.removeListener (&clicks);
+        return pressed;
+    };
+    const auto reopen = [this]
+    {
+        rig.editor.reset();
+        rig.editor = std::make_unique<CorvexEditor> (processor());
+        SetUp();
+    };
+
+    rig.set (Index::bypass, 0.0f);
+
+    for (const auto& gesture : gestures)
+    {
+        processor().lhMouse = gesture.leftHanded;
+
+        for (auto& title : gesture.on)
+        {
+            SCOPED_TRACE (juce::String (gesture.name) + " on " + title);
+            reopen();
+            const auto tone = this->tone();
+            EXPECT_FALSE (slip (title, gesture.held, gesture.released)) << "pressed by the drag";
+            EXPECT_TRUE (clicks.fired.isEmpty()) << clicks.fired.joinIntoString (", ");
+            EXPECT_FALSE (button (title).getToggleState());
+            EXPECT_EQ (showsAMenu (*rig.editor), title == "Bypass");
+            EXPECT_FALSE (window().getNotificationWindow().isVisible());
+            EXPECT_TRUE (questions.isEmpty()) << questions.joinIntoString (", ");
+            EXPECT_EQ (processor().getParameter (Index::bypass).getValue(), 0.0f);
+            EXPECT_FLOAT_EQ (this->tone(), tone) << "randomized";
+            clicks.fired.clear();
+        }
+    }
+    processor().lhMouse = false;
+
+    // For people: the bar after a right-drag on "Save Preset", nothing lit.
+    reopen();
+    slip ("Save Preset", M::rightButtonModifier, 0);
+    EXPECT_TRUE (corvex::test::writePicture (rig.editor->createComponentSnapshot ({ 0, 0, 850, 100 }),
+                                             "editor/top_bar_after_right_drag.png"));
+    EXPECT_TRUE (clicks.fired.isEmpty());
+
+    // The same slip with the left button is a click.
+    EXPECT_TRUE (slip ("Next Preset", M::leftButtonModifier, 0));
+    EXPECT_EQ (clicks.fired, juce::StringArray { "Next Preset" });
+}
+
+// Two instances' editors in one host process: closing one leaves the menu
+// open in the other, and closes its own.
+TEST (TopBarMenus, ClosingAnEditorLeavesTheOtherEditorsMenuOpen)
+{
+    if (! corvex::test::openDisplayForFocusedWindows())
+        GTEST_SKIP() << "no display";
+
+    corvex::test::EditorRig first, second;
+    auto& editor = *first.editor;
+    showFocused (editor);
+
+    auto* options = dynamic_cast<juce::Button*> (findByTitle (first.window(), "Options"));
+    ASSERT_NE (options, nullptr);
+    options->triggerClick();
+    ASSERT_TRUE (corvex::test::pumpUntil ([&] { return showsAMenu (editor); }));
+
+    second.editor.reset();
+    EXPECT_TRUE (corvex::test::pumpPending());
+    EXPECT_TRUE (showsAMenu (editor)) << "closed with the other editor";
+    EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    first.editor.reset();
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (corvex::test::pumpPending());
+}
+
 TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
 {
     if (! corvex::test::openDisplayForFocusedWindows())
@@ -463,6 +609,95 @@ TEST (TopBarNews, PicturesOfTheBadgeAndTheNewsList)
         const auto& news = window.getNotificationWindow();
         return news.isVisible() && news.getAlpha() >= 1.0f;
     });
+}
+
+//==============================================================================
+namespace
+{
+    /** The question and alert boxes this process shows on the desktop. */
+    juce::Array<juce::AlertWindow*> boxesOnTheDesktop()
+    {
+        juce::Array<juce::AlertWindow*> boxes;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                boxes.add (box);
+        return boxes;
+    }
+
+    /** A preset to ask about, in the box, in a fresh home. */
+    struct BoxRig : corvex::test::EditorRig
+    {
+        BoxRig()
+        {
+            processor->getParameter (Index::tone).setValueNotifyingHost (0.3f);
+            EXPECT_TRUE (processor->writePresetFile (preset).isEmpty());
+            window().getPresetBox().selectPreset (preset.getFullPathName(), false, true);
+        }
+
+        const juce::File presets { processor->getSettingsStore().getPresetsFolder() };
+        const juce::File preset = presets.getChildFile ("Lead.hbp");
+    };
+}
+
+// Closing the editor closes the boxes it opened, whichever is up: none is
+// left on the desktop, none answers later, and the next editor takes clicks
+// at once.
+TEST (TopBarBoxes, CloseWithTheEditor)
+{
+    if (! corvex::test::openDisplayForFocusedWindows())
+        GTEST_SKIP() << "no display";
+
+    struct Case { const char* what; const char* title; int buttons; std::function<void (BoxRig&)> open; };
+    const Case cases[] {
+        { "the delete question", "Delete Preset", 2, [] (BoxRig& rig) { rig.window().askToDeleteSelectedPreset(); } },
+        { "the overwrite question", "File already exists", 2,
+          [] (BoxRig& rig) { rig.window().savePresetAs (rig.presets.getChildFile ("Lead")); } },
+        { "the failed save", "Save Preset", 1, [] (BoxRig& rig)
+          {
+              const auto blocker = rig.home.getHome().getChildFile ("not-a-folder");
+              blocker.replaceWithText ("x");
+              rig.window().savePresetAs (blocker.getChildFile ("new"));
+          } },
+        { "the failed delete", "Delete Preset", 1, [] (BoxRig& rig)
+          {
+              rig.home.getDataHome().getChildFile ("Trash").replaceWithText ("in the way");
+              rig.window().askToDeleteSelectedPreset();
+              auto boxes = boxesOnTheDesktop();
+              ASSERT_EQ (boxes.size(), 1);
+              boxes[0]->exitModalState (1);
+              EXPECT_TRUE (corvex::test::pumpUntil ([] { return boxesOnTheDesktop().size() == 1
+                                                                 && boxesOnTheDesktop()[0]->getNumButtons() == 1; }));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        BoxRig rig;
+        ASSERT_TRUE (boxesOnTheDesktop().isEmpty());
+
+        c.open (rig);
+        const auto boxes = boxesOnTheDesktop();
+        ASSERT_EQ (boxes.size(), 1);
+        EXPECT_EQ (boxes[0]->getName(), c.title);
+        EXPECT_EQ (boxes[0]->getNumButtons(), c.buttons);
+
+        rig.editor.reset();
+        EXPECT_TRUE (boxesOnTheDesktop().isEmpty());
+
+        rig.editor = std::make_unique<CorvexEditor> (*rig.processor);
+        EXPECT_FALSE (rig.editor->isCurrentlyBlockedByAnotherModalComponent());
+
+        EXPECT_TRUE (corvex::test::pumpPending());
+        EXPECT_TRUE (boxesOnTheDesktop().isEmpty());
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_TRUE (rig.preset.existsAsFile());
+
+        // A box left behind would block the next case too.
+        for (auto* box : boxesOnTheDesktop())
+            delete box;
+    }
 }
 
 //==============================================================================

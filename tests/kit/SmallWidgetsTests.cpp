@@ -75,9 +75,46 @@ TEST (LoadingOverlay, PaintsAVeilWithADashedFrame)
     EXPECT_LE (colourDistance (bare.getPixelAt (30, 300), veil), 2) << "veil";
     EXPECT_LE (colourDistance (bare.getPixelAt (14, 7), ink), 2) << "first dash of the top edge";
     EXPECT_LE (colourDistance (bare.getPixelAt (30, 7), veil), 2) << "gap between dashes";
-    EXPECT_LE (colourDistance (bare.getPixelAt (425 + 60, 335), veil), 2) << "no dots there before the third tick";
 
     EXPECT_TRUE (corvex::test::writePicture (picture, "kit-widgets/loading-overlay.png"));
+}
+
+TEST (LoadingOverlay, DrawsOneDotPerTickBesideTheWord)
+{
+    quartz::LoadingOverlay overlay;
+    overlay.setSize (850, 670);
+    const auto veil = juce::Colours::black.overlaidWith (juce::Colour (0xffd2d2d2).darker (0.04f).withAlpha (0.55f));
+
+    // The dots stand left-aligned in the right half's box beside the word:
+    // each is a run of inked columns there.
+    const auto dotsDrawn = [&]
+    {
+        juce::Image bare (juce::Image::ARGB, 850, 670, true);
+        {
+            juce::Graphics g (bare);
+            g.fillAll (juce::Colours::black);
+            overlay.paintEntireComponent (g, false);
+        }
+
+        int runs = 0;
+        auto inRun = false;
+        for (int x = 425 + 50; x < 850 - 20; ++x)
+        {
+            auto inked = false;
+            for (int y = 335 - 25; y < 335 + 25 && ! inked; ++y)
+                inked = colourDistance (bare.getPixelAt (x, y), veil) > 40;
+            runs += inked && ! inRun ? 1 : 0;
+            inRun = inked;
+        }
+        return runs;
+    };
+
+    EXPECT_EQ (dotsDrawn(), 0) << "before the first tick";
+    for (const auto expected : { 1, 2, 3, 0, 1 })
+    {
+        overlay.timerCallback();
+        EXPECT_EQ (dotsDrawn(), expected) << "dots \"" << overlay.getDots() << "\"";
+    }
 }
 
 TEST (QuartzLabel, ClickRunsOnClickAndShowsAHandOnlyWhenSet)
