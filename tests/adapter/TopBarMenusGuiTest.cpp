@@ -2,15 +2,9 @@
 // opens them, with a screenshot of each for people to look at.
 
 #include "AdapterTestSupport.h"
+#include "support/PrivateXServer.h"
 
 #include <clap/ext/gui.h>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -65,79 +59,19 @@ TEST (TopBarMenusInAHost, AClickOpensEachMenuOverThePanel)
     }
 }
 
-namespace
-{
-// An Xvfb of this test's own, named in DISPLAY while it lives: the plug-in
-// in this process opens its editors there, and no test beside it takes the
-// focus that keeps a menu open.
-class OwnXServer
-{
-public:
-    OwnXServer()
-    {
-        int report[2];
-        if (pipe2 (report, O_CLOEXEC) != 0)
-            return;
-
-        // Xvfb writes its display number to fd 3 once it takes connections.
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, report[1], 3);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        const char* arguments[] = { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
-        if (posix_spawnp (&server, "Xvfb", &actions, nullptr, const_cast<char* const*> (arguments), environ) != 0)
-            server = -1;
-        posix_spawn_file_actions_destroy (&actions);
-        close (report[1]);
-
-        std::string number;
-        for (pollfd wait { report[0], POLLIN, 0 }; server > 0 && poll (&wait, 1, 10000) > 0;)
-        {
-            char c = 0;
-            if (read (report[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        close (report[0]);
-
-        if (number.empty())
-            return;
-
-        if (const char* old = std::getenv ("DISPLAY"))
-            oldDisplay = old;
-        setenv ("DISPLAY", (":" + number).c_str(), 1);
-        running = true;
-    }
-
-    ~OwnXServer()
-    {
-        if (running)
-            setenv ("DISPLAY", oldDisplay.c_str(), 1);
-        if (server > 0)
-        {
-            kill (server, SIGTERM);
-            waitpid (server, nullptr, 0);
-        }
-    }
-
-    bool isRunning() const { return running; }
-
-private:
-    pid_t server = -1;
-    std::string oldDisplay;
-    bool running = false;
-};
-} // namespace
-
 // Two instances in one host process, each with its editor open: closing the
 // second's editor leaves the menu open in the first's.
 TEST (TopBarMenusInAHost, ClosingOneInstancesEditorLeavesTheOthersMenuOpen)
 {
     if (std::getenv ("DISPLAY") == nullptr)
         GTEST_SKIP() << "no X display: the test command runs under xvfb-run";
-    OwnXServer server;
-    if (! server.isRunning())
+    // An Xvfb of this process's own: no test beside this one takes the focus
+    // that keeps a menu open. It lives as long as the process, as the
+    // plug-in's connection to it does.
+    static test::PrivateXServer server;
+    if (server.getDisplayName().empty())
         GTEST_SKIP() << "no Xvfb of its own";
+    setenv ("DISPLAY", server.getDisplayName().c_str(), 1);
 
     auto first = test::createCorvex(), second = test::createCorvex();
     ASSERT_TRUE (first != nullptr && second != nullptr);
