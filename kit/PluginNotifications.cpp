@@ -219,7 +219,7 @@ namespace quartz
 
     void PluginNotifications::readCache()
     {
-        const auto root = SafeFiles::parseXml (SafeFiles::readRegularFileAsText (getCacheFile()));
+        const auto root = SafeFiles::parseXmlFile (getCacheFile());
         const juce::ScopedLock sl (noticeLock);
         notices.clear();
 

@@ -44,12 +44,6 @@ juce::MemoryBlock readRegularFile (const juce::File& file, juce::int64 maximumBy
     return data;
 }
 
-juce::String readRegularFileAsText (const juce::File& file)
-{
-    const auto data = readRegularFile (file);
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
-}
-
 namespace
 {
     bool isAllowedCharacter (juce::juce_wchar c) noexcept

@@ -19,8 +19,6 @@ namespace SafeFiles
         maximumBytes < 0); empty for a missing, special or larger file. */
     juce::MemoryBlock readRegularFile (const juce::File& file, juce::int64 maximumBytes = -1);
 
-    juce::String readRegularFileAsText (const juce::File& file);
-
     /** Deepest nesting of elements that is parsed. Settings, presets and
         states are one element without children; the bound keeps a hostile
         document from exhausting the stack of the recursive parser. */

@@ -218,6 +218,13 @@ TEST_F (Feed, CacheThatIsNoFeedGivesNoNotices)
         fetcher->refresh();
         EXPECT_EQ (fetcher->getNumEntries(), c.notices) << c.what;
     }
+
+    // A cache changed by hand into bytes that are no UTF-8 is no feed either.
+    const char badUtf8[] = "<HarborlineNews version=\"2.0\" kind=\"\xc3\x28\"/>";
+    ASSERT_TRUE (cacheFile().replaceWithData (badUtf8, sizeof (badUtf8) - 1));
+    auto fetcher = makeFetcher();
+    fetcher->refresh();
+    EXPECT_EQ (fetcher->getNumEntries(), 0) << "bad UTF-8";
 }
 
 TEST_F (Feed, StalledServerDoesNotHoldUpDestruction)
